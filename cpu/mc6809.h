@@ -1,0 +1,59 @@
+// Public interface of the MC6809 processor core: one global processor that
+// reaches memory only through the callbacks registered with mc6809_Init.
+#pragma once
+
+#include <cstdint>
+
+// Register record shared by mc6809_GetRegs, mc6809_SetRegs and the trap callback.
+struct MC6809_REGS {
+    int cc;  // condition codes as a byte
+    int dp;
+    int ar;
+    int br;
+    int xr;
+    int yr;
+    int ur;
+    int sr;
+    int pc;
+    uint64_t cpu_clock;
+    uint64_t cpu_timer;
+};
+
+// The six callbacks, in this order.
+struct MC6809_INTERFACE {
+    void (*FetchInstr)(int address, uint8_t* buffer);  // 5 bytes from address, wrapping
+    int (*LoadByte)(int address);
+    int (*LoadWord)(int address);                       // big-endian
+    void (*StoreByte)(int address, int value);          // low 8 bits count
+    void (*StoreWord)(int address, int value);          // low 16 bits, big-endian
+    int (*TrapCallback)(MC6809_REGS* regs);             // returns the page-0 opcode to run
+};
+
+// Masks of mc6809_SetRegs.
+enum : int {
+    MC6809_REG_CC = 0x001,
+    MC6809_REG_DP = 0x002,
+    MC6809_REG_A = 0x004,
+    MC6809_REG_B = 0x008,
+    MC6809_REG_X = 0x010,
+    MC6809_REG_Y = 0x020,
+    MC6809_REG_U = 0x040,
+    MC6809_REG_S = 0x080,
+    MC6809_REG_PC = 0x100,
+    MC6809_REG_CLOCK = 0x200,
+    MC6809_REG_TIMER = 0x400,
+};
+
+inline constexpr uint64_t MC6809_TIMER_DISARMED = ~uint64_t{0};
+
+// The IRQ input: non-zero asserts the line. Level-sensitive.
+extern int mc6809_irq;
+
+void mc6809_Init(const MC6809_INTERFACE* interface);
+void mc6809_Reset();
+uint64_t mc6809_clock();
+void mc6809_SetTimer(uint64_t time, void (*callback)(void*), void* data);
+void mc6809_GetRegs(MC6809_REGS* regs);
+void mc6809_SetRegs(const MC6809_REGS* regs, int mask);
+int mc6809_StepExec(unsigned int n);
+int mc6809_TimeExec(uint64_t until);
