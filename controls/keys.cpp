@@ -1,0 +1,76 @@
+#include "controls/keys.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Key names by key number.
+constexpr std::array<std::string_view, KBD_MAX_ENTRIES> kNames = {
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "0",                          // 0-9
+    "-", "+", "ACCENT", "/", "*", ",", ".", "@", "!", "\"",                    // 10-19
+    "#", "$", "%", "&", "'", "(", ")", "`", "=", ";",                          // 20-29
+    "?", ":", "<", ">", "^", "STOP", "CNT", "RAZ", "SHIFT_L", "SHIFT_R",       // 30-39
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",                          // 40-49
+    "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",                          // 50-59
+    "U", "V", "W", "X", "Y", "Z", "SPACE", "RETURN", "TOP", "DELETE",          // 60-69
+    "INSERT", "CAPSLOCK", "LEFT", "UP", "RIGHT", "DOWN",                       // 70-75
+    "JOY_UP", "JOY_DOWN", "JOY_LEFT", "JOY_RIGHT", "JOY_FIRE",                 // 76-80
+};
+
+constexpr int kFirstLetter = 40;
+constexpr int kLastLetter = 65;
+
+constexpr std::array<psp_thom_key_t, KBD_MAX_ENTRIES> make_key_info() {
+    std::array<psp_thom_key_t, KBD_MAX_ENTRIES> info{};
+    for (int i = 0; i < KBD_MAX_ENTRIES; i++) {
+        info[i].key = i;
+        info[i].thom_id = i;
+        info[i].letter = (i >= kFirstLetter && i <= kLastLetter) ? 1 : 0;
+        for (size_t c = 0; c < kNames[i].size(); c++) info[i].name[c] = kNames[i][c];
+    }
+    return info;
+}
+
+// Codes the virtual keyboard returns for the keys without a one-character name.
+struct named_code {
+    std::string_view name;
+    int32_t code;
+};
+constexpr std::array<named_code, 12> kControlCodes = {{
+    {"SPACE", 32}, {"DELETE", 4}, {"STOP", 6}, {"SHIFT_L", 7}, {"SHIFT_R", 8}, {"RETURN", 9},
+    {"CNT", 10}, {"RAZ", 11}, {"TOP", 12}, {"INSERT", 13}, {"CAPSLOCK", 14}, {"ACCENT", 15},
+}};
+
+constexpr int kCharKeys = 72;  // keys 0 to 71 have a character
+constexpr std::array<int32_t, 4> kCursorKeys = {73, 75, 72, 74};
+
+constexpr std::array<kbd_layout_t, KBD_LAYOUT_SIZE> make_layout() {
+    std::array<kbd_layout_t, KBD_LAYOUT_SIZE> layout{};
+    for (int i = 0; i < kCharKeys; i++) {
+        layout[i].thom_key = i;
+        if (kNames[i].size() == 1) layout[i].char_code = static_cast<unsigned char>(kNames[i][0]);
+        for (const auto& c : kControlCodes)
+            if (c.name == kNames[i]) layout[i].char_code = c.code;
+    }
+    for (size_t k = 0; k < kCursorKeys.size(); k++) layout[kCharKeys + k] = {kCursorKeys[k], -1};
+    return layout;
+}
+
+}  // namespace
+
+constinit const std::array<psp_thom_key_t, KBD_MAX_ENTRIES> psp_thom_key_info = make_key_info();
+constinit const std::array<kbd_layout_t, KBD_LAYOUT_SIZE> kbd_layout = make_layout();
+
+int thom_get_key_from_ascii(int code) {
+    for (const auto& entry : kbd_layout)
+        if (entry.char_code == code) return entry.thom_key;
+    return -1;
+}
+
+int thom_get_key_from_name(const char* name) {
+    for (const auto& info : psp_thom_key_info)
+        if (std::strcmp(info.name, name) == 0) return info.key;
+    return -1;
+}

@@ -1,0 +1,3 @@
+#include "frontend/thom.h"
+
+THOM_t THOM;

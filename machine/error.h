@@ -1,0 +1,23 @@
+// Error codes of the emulator core and the message buffer the host prints.
+#pragma once
+
+enum : int {
+    ERR_MULTIPLE_INIT = 0,
+    ERR_ALLOC = 1,
+    ERR_FILE_NOT_FOUND = 2,  // the file name is appended
+    ERR_OPEN = 3,
+    ERR_BAD_FORMAT = 4,
+    ERR_UNSUPPORTED_DEVICE = 5,
+};
+inline constexpr int TO7_ERROR_COUNT = 6;
+inline constexpr int TO7_ERROR_MSG_SIZE = 128;
+
+// The last error, ISO-8859-1, always terminated.
+extern char to7_error_msg[TO7_ERROR_MSG_SIZE];
+
+// Stores the message of `code` (plus `extra` when not null), cut to fit;
+// always returns 0 so a failing call can return its result directly.
+int ErrorMessage(int code, const char* extra);
+
+// Replaces the default French texts by six others (nullptr restores them).
+void to7_RegisterErrorTable(const char* const* table);
