@@ -1,0 +1,129 @@
+// Drive table, image insertion and access modes.
+#include "media/disk.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "machine/error.h"
+#include "machine/memory.h"
+#include "media/drives.h"
+#include "media/file.h"
+#include "media/sap.h"
+
+int disk_ctrl[6];
+
+int (*to7_DirectReadSector)(int, int, int, int, uint8_t*) = nullptr;
+int (*to7_DirectWriteSector)(int, int, int, int, const uint8_t*) = nullptr;
+int (*to7_DirectFormatTrack)(int, int, const uint8_t*) = nullptr;
+
+std::array<disk_drive, DISK_DRIVES> disk;
+std::array<std::string, DISK_DRIVES> disk_path;
+
+namespace {
+
+struct rom_patch {
+    int address;
+    std::array<uint8_t, 3> bytes;
+    int length;
+};
+
+// $02 is the trap, $39 RTS, $20 $21 a branch to the ROM's own code at $E36B.
+constexpr std::array<rom_patch, 6> disk_traps = {{
+    {0xE12E, {0x02, 0x39, 0x00}, 2},  // ResetDiskCtrl
+    {0xE17D, {0x02, 0x39, 0x00}, 2},  // WriteSector
+    {0xE202, {0x02, 0x39, 0x00}, 2},  // ReadSector
+    {0xE23F, {0x02, 0x39, 0x00}, 2},  // DiskNop
+    {0xE30C, {0x02, 0x39, 0x00}, 2},  // DiskNop
+    {0xE347, {0x02, 0x20, 0x21}, 3},  // FormatDrive
+}};
+
+bool valid_drive(int drive) { return drive >= 0 && drive < DISK_DRIVES; }
+
+bool opens(const char* filename, const char* mode) { return media_open(filename, mode) != nullptr; }
+
+bool has_sap_header(const char* filename) {
+    media_file f = media_open(filename, "rb");
+    std::array<uint8_t, SAP_HEADER_SIZE> head{};
+    return f && std::fread(head.data(), 1, head.size(), f.get()) == head.size() && head == sap_header;
+}
+
+}  // namespace
+
+void InitDisk() {
+    auto& bank = mem.mon.bank[0];
+    for (const rom_patch& p : disk_traps) {
+        for (int i = 0; i < p.length; ++i) {
+            const auto offset = static_cast<size_t>(p.address - 0xE000 + i);
+            if (offset < bank.size())
+                bank[offset] = p.bytes[i];
+        }
+    }
+    for (int d = 0; d < DISK_DRIVES; ++d) {
+        disk[d] = disk_drive{DISK_EMPTY, DISK_MODE_READ, {}};
+        disk_path[d].clear();
+    }
+}
+
+int to7_LoadDisk(int drive, const char* filename) {
+    if (!valid_drive(drive)) {
+        ErrorMessage(ERR_UNSUPPORTED_DEVICE, nullptr);
+        return 1;
+    }
+    int mode = disk[drive].mode;
+    if (mode == DISK_MODE_READ_WRITE && !opens(filename, "rb+"))
+        mode = DISK_MODE_READ;
+    if (mode != DISK_MODE_READ_WRITE && !opens(filename, "rb")) {
+        ErrorMessage(ERR_OPEN, nullptr);
+        return 1;
+    }
+    if (!has_sap_header(filename)) {
+        ErrorMessage(ERR_BAD_FORMAT, nullptr);
+        return 1;
+    }
+    disk_path[drive] = filename;
+    std::snprintf(disk[drive].filename, sizeof disk[drive].filename, "%s", filename);
+    disk[drive].kind = DISK_IMAGE;
+    disk[drive].mode = mode;
+    return 0;
+}
+
+int to7_SetDiskMode(int drive, int mode) {
+    if (!valid_drive(drive))
+        return ErrorMessage(ERR_UNSUPPORTED_DEVICE, nullptr);
+    disk_drive& d = disk[drive];
+    if (mode == d.mode)
+        return mode;
+    switch (d.kind) {
+    case DISK_EMPTY:
+        break;
+    case DISK_DIRECT:
+        if (mode == DISK_MODE_READ_WRITE && !to7_DirectWriteSector)
+            mode = DISK_MODE_READ;
+        break;
+    default: {
+        const char* name = disk_path[drive].c_str();
+        if (mode == DISK_MODE_READ_WRITE) {
+            if (opens(name, "rb+"))
+                break;
+            mode = DISK_MODE_READ;
+        }
+        if (!opens(name, "rb"))
+            return ErrorMessage(ERR_OPEN, nullptr);
+        break;
+    }
+    }
+    d.mode = mode;
+    return mode;
+}
+
+int to7_DirectSetDrive(int drive) {
+    if (!valid_drive(drive))
+        return 0;
+    if (disk[drive].kind != DISK_DIRECT) {
+        disk[drive].kind = DISK_DIRECT;
+        disk[drive].mode = DISK_MODE_READ;
+    }
+    return disk[drive].mode;
+}
+
+const char* to7_GetDiskFilename(int drive) { return valid_drive(drive) ? disk[drive].filename : ""; }

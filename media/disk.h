@@ -1,0 +1,42 @@
+// The floppy drives on SAP images, served to the controller ROM's entry
+// points through traps.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/mc6809.h"
+
+inline constexpr int DISK_DRIVES = 4;
+inline constexpr int DISK_NAME_LENGTH = 128;  // stored name, without the terminator
+inline constexpr int DISK_MODE_READ = 2;
+inline constexpr int DISK_MODE_READ_WRITE = 3;
+
+enum : int { DISK_EMPTY = 0, DISK_DIRECT = 1, DISK_IMAGE = 2 };
+
+// Controller registers: zeroed by the cold reset, read at $E7D0-$E7D8.
+extern int disk_ctrl[6];
+
+// Host hooks for direct access to a physical drive: 0 on success, else a
+// controller status byte. Empty unless a host installs them.
+extern int (*to7_DirectReadSector)(int drive, int track, int sector, int count, uint8_t* data);
+extern int (*to7_DirectWriteSector)(int drive, int track, int sector, int count, const uint8_t* data);
+extern int (*to7_DirectFormatTrack)(int drive, int track, const uint8_t* ids);
+
+// Plants the controller traps; every drive empty and read-only.
+void InitDisk();
+
+// 0 on success, 1 on failure (message in to7_error_msg); drive 0 to 3.
+int to7_LoadDisk(int drive, const char* filename);
+// The mode now in force, 0 on failure.
+int to7_SetDiskMode(int drive, int mode);
+// Makes the drive a direct-access drive; returns its mode.
+int to7_DirectSetDrive(int drive);
+// The stored name, cut to 128 characters.
+const char* to7_GetDiskFilename(int drive);
+
+// Trap services: request at $6048-$6050, status at $604E, carry of CC set on failure.
+void ResetDiskCtrl(MC6809_REGS* regs);
+void DiskNop(MC6809_REGS* regs);
+void ReadSector(MC6809_REGS* regs);
+void WriteSector(MC6809_REGS* regs);
+void FormatDrive(MC6809_REGS* regs);

@@ -1,0 +1,169 @@
+// Cassette recorder: the tape is the image file, the tape position its file
+// position.
+#include "media/k7.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "machine/error.h"
+#include "machine/memory.h"
+#include "media/emu_memory.h"
+#include "media/file.h"
+
+namespace {
+
+constexpr int K7_ENTRY = 0xF07C;
+constexpr int K7_OPERATION = 0x6029;
+constexpr int K7_STATUS = 0x602A;
+constexpr int CARRY = 0x01;
+constexpr long BYTES_PER_COUNT = 100;
+
+enum : int { OP_READ = 0, OP_WRITE = 1 };
+
+media_file k7;
+char k7_filename[K7_NAME_LENGTH + 1];
+std::string k7_path;  // the full name: a long name is cut only when stored
+int k7_mode = K7_MODE_READ;
+int k7_counter = -1;
+int current_op = OP_READ;
+
+void plant(int address, uint8_t value) {
+    auto& bank = mem.mon.bank[0];
+    const auto offset = static_cast<size_t>(address - 0xE000);
+    if (offset < bank.size())
+        bank[offset] = value;
+}
+
+void store_name(const char* filename) {
+    k7_path = filename;
+    std::snprintf(k7_filename, sizeof k7_filename, "%s", filename);
+}
+
+// Opens for update in mode 3, else (or when that fails) read-only; the mode
+// obtained is left in `mode`.
+media_file open_tape(const char* filename, int& mode) {
+    if (mode == K7_MODE_READ_WRITE) {
+        if (media_file f = media_open(filename, "rb+"))
+            return f;
+    }
+    mode = K7_MODE_READ;
+    return media_open(filename, "rb");
+}
+
+// A stream opened for update needs a positioning call between output and
+// input; seeking to where it stands also writes out what is buffered.
+void switch_direction(int op) {
+    if (current_op != op) {
+        std::fseek(k7.get(), 0, SEEK_CUR);
+        current_op = op;
+    }
+}
+
+void write_bytes(int value, int count) {
+    switch_direction(OP_WRITE);
+    for (int i = 0; i < count; ++i)
+        std::fputc(value & 0xFF, k7.get());
+    k7_counter = -1;
+}
+
+}  // namespace
+
+void InitK7() {
+    plant(K7_ENTRY, 0x02);      // trap
+    plant(K7_ENTRY + 1, 0x39);  // RTS
+    k7.reset();
+    k7_filename[0] = '\0';
+    k7_path.clear();
+    k7_mode = K7_MODE_READ;
+    k7_counter = -1;
+    current_op = OP_READ;
+}
+
+int to7_LoadK7(const char* filename) {
+    int mode = k7_mode;
+    media_file f = open_tape(filename, mode);
+    if (!f) {
+        ErrorMessage(ERR_OPEN, nullptr);
+        return 1;
+    }
+    k7 = std::move(f);
+    k7_counter = -1;
+    store_name(filename);
+    k7_mode = mode;
+    return 0;
+}
+
+int to7_SetK7Mode(int mode) {
+    if (mode == k7_mode)
+        return mode;
+    if (!k7) {
+        k7_mode = mode;
+        return mode;
+    }
+    int obtained = mode;
+    media_file f = mode == K7_MODE_READ_WRITE ? open_tape(k7_path.c_str(), obtained)
+                                              : media_open(k7_path.c_str(), "rb");
+    if (!f)
+        return ErrorMessage(ERR_OPEN, nullptr);
+    k7 = std::move(f);
+    k7_counter = -1;
+    k7_mode = obtained;
+    return obtained;
+}
+
+const char* to7_GetK7Filename() { return k7_filename; }
+
+void to7_SetK7Counter(int counter) {
+    if (!k7 || counter == k7_counter)
+        return;
+    std::fseek(k7.get(), static_cast<long>(counter) * BYTES_PER_COUNT, SEEK_SET);
+    k7_counter = counter;
+}
+
+int to7_GetK7Counter() {
+    if (!k7)
+        return 0;
+    const long position = std::ftell(k7.get());
+    k7_counter = position < 0 ? 0 : static_cast<int>(position / BYTES_PER_COUNT);
+    return k7_counter;
+}
+
+void DoK7Stuff(int* br, int* cc) {
+    const auto fail = [&] {
+        media_poke(K7_STATUS, 0x80);
+        *cc |= CARRY;
+    };
+    const bool writable = k7 && k7_mode == K7_MODE_READ_WRITE;
+
+    switch (media_peek(K7_OPERATION) & 0x1F) {
+    case 1:
+        media_poke(K7_STATUS, 0x01);
+        break;
+    case 2:
+        if (!k7 || std::feof(k7.get()))
+            return fail();
+        switch_direction(OP_READ);
+        // Past the end the first read gives $FF and succeeds; the next fails.
+        *br = std::fgetc(k7.get()) & 0xFF;
+        k7_counter = -1;
+        break;
+    case 4:
+        if (!writable)
+            return fail();
+        if (media_peek(K7_STATUS) != 0x04) {
+            write_bytes(*br, 10);
+            media_poke(K7_STATUS, 0x04);
+        }
+        break;
+    case 8:
+        if (!writable)
+            return fail();
+        write_bytes(*br, 1);
+        break;
+    default:
+        media_poke(K7_STATUS, 0x10);
+        break;
+    }
+    *cc &= ~CARRY;
+}
