@@ -56,8 +56,8 @@ extern mempager_t mempager;
 extern const MC6809_INTERFACE to7_mc6809_interface;
 
 // Registers the callbacks, sets the geometry and the ROM names; 0 with
-// ERR_UNSUPPORTED_DEVICE for a disk_ctrl other than 4 or 5.
-int InitHardware(int disk_ctrl);
+// ERR_UNSUPPORTED_DEVICE for a controller other than 4 or 5.
+int InitHardware(int controller);
 
 void update_cart();
 void update_screen();

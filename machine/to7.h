@@ -17,7 +17,7 @@ inline constexpr int TO7_CYCLES_PER_FRAME = TO7_CYCLES_PER_LINE * TO7_LINES_PER_
 extern int to7_alive;
 
 // Core calls report failure as 0 with the reason in to7_error_msg.
-int to7_Init(int disk_ctrl);  // 1 on success; registers to7_Exit with atexit
+int to7_Init(int controller);  // 1 on success; registers to7_Exit with atexit
 void to7_Exit();
 void to7_Reset();      // warm: processor only, tape rewound
 void to7_ColdReset();  // every device and the memory pages, then the processor
@@ -26,6 +26,7 @@ void to7_DoFrame();
 
 // Keys are numbered 0 to 80 (76 to 80 the joystick); down is 1 for a press.
 void to7_HandleKeyPress(int key, int down);
+void to7_HandleJoyPress(int key, int down);  // keys 76 to 80 only
 void to7_HandleMouseMotion(int x, int y);
 void to7_HandleMouseClick(int button, int state);
 

@@ -1,0 +1,167 @@
+#include "machine/memory.h"
+
+#include <array>
+#include <cstring>
+
+#include "host/video.h"
+#include "machine/bios.h"
+#include "machine/error.h"
+#include "machine/registers.h"
+#include "machine/to7.h"
+
+mem_t mem;
+mempager_t mempager;
+
+namespace {
+
+constexpr int kCartBankSize = 16384;
+constexpr int kRamBankSize = 16384;
+constexpr int kMonBankSize = 8192;
+constexpr int kVideoPageSize = 8192;
+constexpr int kVideoDisplayed = 8000;  // bytes shown per page; the rest is plain RAM
+constexpr int kRegisterBase = 0xE7C0;
+constexpr int kRegisterSpan = 0x40;
+
+// Mapped over $0000-$3FFF without a cartridge; nothing ever stores into it.
+uint8_t cart_garbage[TO7_SEGMENT_SIZE];
+
+// ANDed with a write address in $0000-$1FFF to pick the cartridge bank, by bank
+// count. Three- and four-bank images use the low two bits.
+constexpr std::array<int, TO7_MAX_CART_BANKS + 1> page_mask = {0, 0, 1, 3, 3};
+
+inline bool is_register(int address) {
+    return static_cast<unsigned>(address - kRegisterBase) < static_cast<unsigned>(kRegisterSpan);
+}
+
+inline uint8_t& byte_at(int address) { return mempager.segment[address >> 12][address & 0xFFF]; }
+
+void point_segments(int first, int count, uint8_t* base) {
+    for (int i = 0; i < count; i++) mempager.segment[first + i] = base + i * TO7_SEGMENT_SIZE;
+}
+
+// Write handlers by segment.
+using store_fn = void (*)(int address, int value);
+
+void store_ignore(int, int) {}
+
+void store_cart_select(int address, int) {
+    const int page = address & page_mask[mem.cart.nbank];
+    // A bank that was not loaded is never selected.
+    if (page >= mem.cart.nbank) return;
+    mempager.cart.page = page;
+    mempager.cart.update();
+}
+
+void store_video(int address, int value) {
+    byte_at(address) = static_cast<uint8_t>(value);
+    const int offset = address & (kVideoPageSize - 1);
+    if (offset < kVideoDisplayed) {
+        const uint8_t* video = mem.ram.bank[0].data();
+        to7_DrawGPL(offset, video[kVideoPageSize + offset], video[offset]);
+    }
+}
+
+void store_ram(int address, int value) { byte_at(address) = static_cast<uint8_t>(value); }
+
+void store_monitor_low(int address, int value) {
+    if (address >= kRegisterBase) SetDeviceRegister(address, value & 0xFF);
+}
+
+constexpr std::array<store_fn, 16> store_table = {
+    store_cart_select, store_cart_select, store_ignore, store_ignore,  // $0000-$3FFF
+    store_video, store_video,                                          // $4000-$5FFF
+    store_ram, store_ram, store_ram, store_ram,                        // $6000-$9FFF
+    store_ram, store_ram, store_ram, store_ram,                        // $A000-$DFFF
+    store_monitor_low, store_ignore,                                   // $E000-$FFFF
+};
+
+void FetchInstr(int address, uint8_t* buffer) {
+    address &= 0xFFFF;
+    if ((address & 0xFFF) <= TO7_SEGMENT_SIZE - 5) {
+        std::memcpy(buffer, &byte_at(address), 5);
+        return;
+    }
+    for (int n = 0; n < 5; n++) buffer[n] = byte_at((address + n) & 0xFFFF);
+}
+
+int LoadByte(int address) {
+    address &= 0xFFFF;
+    if (is_register(address)) {
+        const int value = GetDeviceRegister(address);
+        if (value >= 0) return value;
+    }
+    return byte_at(address);
+}
+
+int LoadWord(int address) {
+    address &= 0xFFFF;
+    if (is_register(address)) return LoadByte(address) * 256 + LoadByte(address + 1);
+    return byte_at(address) * 256 + byte_at((address + 1) & 0xFFFF);
+}
+
+void StoreByte(int address, int value) {
+    address &= 0xFFFF;
+    store_table[address >> 12](address, value & 0xFF);
+}
+
+void StoreWord(int address, int value) {
+    address &= 0xFFFF;
+    StoreByte(address, (value >> 8) & 0xFF);
+    // The low byte of a word at $FFFF would fall outside the address space.
+    if (address < 0xFFFF) StoreByte(address + 1, value & 0xFF);
+}
+
+}  // namespace
+
+const MC6809_INTERFACE to7_mc6809_interface = {
+    FetchInstr, LoadByte, LoadWord, StoreByte, StoreWord, BiosCall,
+};
+
+void update_cart() {
+    if (mem.cart.nbank == 0) {
+        for (int i = 0; i < 4; i++) mempager.segment[i] = cart_garbage;
+        return;
+    }
+    point_segments(0, 4, mem.cart.bank[mempager.cart.page].data());
+}
+
+void update_screen() {
+    point_segments(4, 2, mem.ram.bank[0].data() + mempager.screen.page * kVideoPageSize);
+}
+
+void update_system() { point_segments(6, 4, mem.ram.bank[mempager.system.page].data()); }
+
+void update_data() { point_segments(10, 4, mem.ram.bank[mempager.data.page].data()); }
+
+void update_mon() { point_segments(14, 2, mem.mon.bank[mempager.mon.page].data()); }
+
+int InitHardware(int controller) {
+    mc6809_Init(&to7_mc6809_interface);
+
+    mem.cart.nbank = 0;
+    mem.cart.size = kCartBankSize;
+    for (auto& bank : mem.cart.bank) std::vector<uint8_t>().swap(bank);
+    mem.ram.nbank = TO7_RAM_BANKS;
+    mem.ram.size = kRamBankSize;
+    for (auto& bank : mem.ram.bank) std::vector<uint8_t>().swap(bank);
+    mem.mon.nbank = TO7_MON_BANKS;
+    mem.mon.size = kMonBankSize;
+    for (auto& bank : mem.mon.bank) std::vector<uint8_t>().swap(bank);
+
+    if (controller == DISK_CTRL_NONE)
+        mem.mon.ctrl_rom_file[0][0] = '\0';
+    else if (controller == DISK_CTRL_ROM)
+        std::strcpy(mem.mon.ctrl_rom_file[0], "cd90-640.rom");
+    else
+        return ErrorMessage(ERR_UNSUPPORTED_DEVICE, nullptr);
+    std::strcpy(mem.mon.system_rom_file[0], "to770.rom");
+
+    mempager.cart.update = update_cart;
+    mempager.screen.update = update_screen;
+    mempager.system.update = update_system;
+    mempager.data.update = update_data;
+    mempager.mon.update = update_mon;
+
+    mb.target_clock = 0;
+    return 1;
+}
