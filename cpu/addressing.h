@@ -1,0 +1,99 @@
+// Effective-address functions. Included only by the dispatch file, where the
+// handlers are instantiated per addressing mode so these inline into them.
+#pragma once
+
+#include "cpu/core.h"
+
+namespace mc6809_core {
+namespace {
+
+inline int direc() { return dp << 8 | op[0]; }
+inline int etend() { return op[0] << 8 | op[1]; }
+inline int immedc() { return (pc - 1) & 0xFFFF; }
+inline int immedl() { return (pc - 2) & 0xFFFF; }
+
+inline int signed8(int b) { return int(int8_t(uint8_t(b))); }
+inline int signed16(int hi, int lo) { return int(int16_t(uint16_t(hi << 8 | lo))); }
+
+// Index registers by bits 6-5 of the post-byte.
+inline constexpr std::array<int*, 4> regist = {&xr, &yr, &ur, &sr};
+
+// Indexed sub-modes by the low nibble of a post-byte with bit 7 set. Offset
+// bytes follow the post-byte and are skipped by advancing PC, so PC-relative
+// forms count from the end of the whole instruction.
+using submode = int (*)(int& r);
+inline int indxp(int& r) { int a = r; r = (r + 1) & 0xFFFF; cpu_clock += 2; return a; }
+inline int indxpp(int& r) { int a = r; r = (r + 2) & 0xFFFF; cpu_clock += 3; return a; }
+inline int indmx(int& r) { r = (r - 1) & 0xFFFF; cpu_clock += 2; return r; }
+inline int indmmx(int& r) { r = (r - 2) & 0xFFFF; cpu_clock += 3; return r; }
+inline int indx(int& r) { return r; }
+inline int indbx(int& r) { cpu_clock += 1; return (r + signed8(br)) & 0xFFFF; }
+inline int indax(int& r) { cpu_clock += 1; return (r + signed8(ar)) & 0xFFFF; }
+inline int inder(int&) { return 0; }
+inline int ind1x(int& r) {
+    pc = (pc + 1) & 0xFFFF;
+    cpu_clock += 1;
+    return (r + signed8(op[1])) & 0xFFFF;
+}
+inline int ind2x(int& r) {
+    pc = (pc + 2) & 0xFFFF;
+    cpu_clock += 4;
+    return (r + signed16(op[1], op[2])) & 0xFFFF;
+}
+inline int inddx(int& r) { cpu_clock += 4; return (r + (ar << 8 | br)) & 0xFFFF; }
+inline int ind1p(int&) {
+    pc = (pc + 1) & 0xFFFF;
+    cpu_clock += 1;
+    return (pc + signed8(op[1])) & 0xFFFF;
+}
+inline int ind2p(int&) {
+    pc = (pc + 2) & 0xFFFF;
+    cpu_clock += 5;
+    return (pc + signed16(op[1], op[2])) & 0xFFFF;
+}
+inline int indad(int&) {
+    pc = (pc + 2) & 0xFFFF;
+    cpu_clock += 2;
+    return op[1] << 8 | op[2];
+}
+
+inline constexpr std::array<submode, 16> indmod = {
+    indxp, indxpp, indmx, indmmx, indx,  indbx, indax, inder,
+    ind1x, ind2x,  inder, inddx,  ind1p, ind2p, inder, indad,
+};
+
+inline int indir() {
+    int p = op[0];
+    int& r = *regist[(p >> 5) & 3];
+    if (!(p & 0x80)) {
+        int n = p & 0x1F;
+        cpu_clock += 1;
+        return (r + (n ^ 0x10) - 0x10) & 0xFFFF;  // signed 5-bit offset
+    }
+    int a = indmod[p & 0x0F](r);
+    if (p & 0x10) {
+        cpu_clock += 3;
+        a = bus.LoadWord(a);
+    }
+    return a;
+}
+
+// The address of a byte or word operand in a memory addressing mode; the two
+// differ only in where an immediate operand starts.
+template <mc6809_mode M>
+inline int adresc() {
+    static_assert(M == DIR || M == IMM || M == IDX || M == EXT, "no operand address in this mode");
+    if constexpr (M == DIR) return direc();
+    else if constexpr (M == IMM) return immedc();
+    else if constexpr (M == IDX) return indir();
+    else return etend();
+}
+
+template <mc6809_mode M>
+inline int adresl() {
+    if constexpr (M == IMM) return immedl();
+    else return adresc<M>();
+}
+
+}  // namespace
+}  // namespace mc6809_core

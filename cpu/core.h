@@ -1,0 +1,76 @@
+// Processor state shared by the files of the core. Not part of the public
+// interface: only cpu/ includes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "cpu/mc6809.h"
+#include "cpu/opcodes.h"
+
+namespace mc6809_core {
+
+// Registers, each kept within its width (8 or 16 bits).
+extern int ar, br, dp, xr, yr, ur, sr, pc;
+
+// Lazy condition codes: the raw values the flags are computed from. Results
+// are stored untruncated so a carry or borrow shows in bit 8.
+extern int res, sign, m1, m2, ovfl, h1, h2, ccrest;
+
+extern uint64_t cpu_clock;
+extern uint64_t cpu_timer;
+extern void (*TimerCallback)(void*);
+extern void* timer_data;
+
+extern MC6809_INTERFACE bus;
+
+// Refilled before every instruction; `op` points past the opcode (and past
+// the second opcode byte of a prefixed instruction).
+extern uint8_t fetch_buffer[5];
+extern const uint8_t* op;
+
+using handler = void (*)();
+
+// The four parallel dispatch tables, indexed by page * 256 + opcode.
+// `taille`, `cpu_cycles` and `adr` are derived from mc6809_opcodes, and `code`
+// is checked against it where it is defined, so the four cannot drift apart.
+template <typename T, typename F>
+constexpr std::array<T, 768> opcode_column(F field) {
+    std::array<T, 768> column{};
+    for (int i = 0; i < 768; ++i) column[i] = field(mc6809_opcodes[i]);
+    return column;
+}
+inline constexpr std::array<uint8_t, 768> taille =
+    opcode_column<uint8_t>([](const mc6809_opcode& c) { return c.taille; });
+inline constexpr std::array<uint8_t, 768> cpu_cycles =
+    opcode_column<uint8_t>([](const mc6809_opcode& c) { return c.cycles; });
+inline constexpr std::array<uint8_t, 768> adr =
+    opcode_column<uint8_t>([](const mc6809_opcode& c) { return uint8_t(c.adr); });
+extern const std::array<handler, 768> code;
+
+// CC bits kept as they are in `ccrest`.
+inline constexpr int CC_E = 0x80;
+inline constexpr int CC_F = 0x40;
+inline constexpr int CC_I = 0x10;
+
+int getcc();
+void setcc(int c);
+
+// Flags as the lazy fields define them, for the branch conditions.
+inline bool flag_c() { return (res & 0x100) != 0; }
+inline bool flag_z() { return (res & 0xFF) == 0; }
+inline bool flag_n() { return (sign & 0x80) != 0; }
+inline bool flag_v() { return ((~(m1 ^ m2) & (m1 ^ ovfl)) & 0x80) != 0; }
+inline bool flag_h() { return (((h1 & 0x0F) + (h2 & 0x0F)) & 0x10) != 0; }
+inline int carry() { return (res >> 8) & 1; }
+
+// Register pushes and pulls in post-byte order; each byte moved costs a cycle.
+void push_regs(int& stack, int other, int mask);
+void pull_regs(int& stack, int& other, int mask);
+
+// Sets E and pushes every register on S: the common start of IRQ, SWI,
+// SWI2 and SWI3.
+void stack_all_registers();
+void irq_entry();
+
+}  // namespace mc6809_core

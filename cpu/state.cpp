@@ -1,0 +1,100 @@
+// Processor state, the condition-code conversions and the public calls that
+// do not execute instructions.
+#include "cpu/core.h"
+
+int mc6809_irq = 0;
+
+namespace mc6809_core {
+
+int ar = 0, br = 0, dp = 0, xr = 0, yr = 0, ur = 0, sr = 0, pc = 0;
+int res = 0, sign = 0, m1 = 0, m2 = 0, ovfl = 0, h1 = 0, h2 = 0, ccrest = 0;
+
+uint64_t cpu_clock = 0;
+uint64_t cpu_timer = MC6809_TIMER_DISARMED;
+
+namespace {
+void no_timer(void*) {}
+}  // namespace
+
+// Never null, so a timer deadline loaded through mc6809_SetRegs without a
+// callback cannot crash the step.
+void (*TimerCallback)(void*) = no_timer;
+void* timer_data = nullptr;
+
+MC6809_INTERFACE bus{};
+
+uint8_t fetch_buffer[5] = {};
+const uint8_t* op = fetch_buffer + 1;
+
+int getcc() {
+    int c = ccrest;
+    if (flag_h()) c |= 0x20;
+    if (flag_n()) c |= 0x08;
+    if (flag_z()) c |= 0x04;
+    if (flag_v()) c |= 0x02;
+    if (flag_c()) c |= 0x01;
+    return c;
+}
+
+void setcc(int c) {
+    res = (c & 0x01) * 256 + (~c & 0x04);
+    m1 = 0;
+    m2 = 0;
+    ovfl = (c & 0x02) * 64;
+    sign = (c & 0x08) * 16;
+    h1 = h2 = (c & 0x20) / 4;  // 8 + 8 carries out of the nibble
+    ccrest = c & 0xD0;
+}
+
+}  // namespace mc6809_core
+
+using namespace mc6809_core;
+
+void mc6809_Init(const MC6809_INTERFACE* interface) {
+    bus = *interface;
+    cpu_clock = 0;
+    cpu_timer = MC6809_TIMER_DISARMED;
+}
+
+void mc6809_Reset() {
+    dp = 0;
+    ccrest |= CC_I | CC_F;
+    pc = bus.LoadWord(0xFFFE);
+    mc6809_irq = 0;
+}
+
+uint64_t mc6809_clock() { return cpu_clock; }
+
+void mc6809_SetTimer(uint64_t time, void (*callback)(void*), void* data) {
+    cpu_timer = time;
+    TimerCallback = callback ? callback : no_timer;
+    timer_data = data;
+}
+
+void mc6809_GetRegs(MC6809_REGS* regs) {
+    regs->cc = getcc();
+    regs->dp = dp;
+    regs->ar = ar;
+    regs->br = br;
+    regs->xr = xr;
+    regs->yr = yr;
+    regs->ur = ur;
+    regs->sr = sr;
+    regs->pc = pc;
+    regs->cpu_clock = cpu_clock;
+    regs->cpu_timer = cpu_timer;
+}
+
+void mc6809_SetRegs(const MC6809_REGS* regs, int mask) {
+    if (mask & MC6809_REG_CC) setcc(regs->cc);
+    if (mask & MC6809_REG_DP) dp = regs->dp;
+    if (mask & MC6809_REG_A) ar = regs->ar;
+    if (mask & MC6809_REG_B) br = regs->br;
+    if (mask & MC6809_REG_X) xr = regs->xr;
+    if (mask & MC6809_REG_Y) yr = regs->yr;
+    if (mask & MC6809_REG_U) ur = regs->ur;
+    if (mask & MC6809_REG_S) sr = regs->sr;
+    if (mask & MC6809_REG_PC) pc = regs->pc;
+    if (mask & MC6809_REG_CLOCK) cpu_clock = regs->cpu_clock;
+    if (mask & MC6809_REG_TIMER) cpu_timer = regs->cpu_timer;
+}
