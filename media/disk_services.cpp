@@ -171,7 +171,11 @@ int format_track(int drive, int track, const std::array<uint8_t, SAP_SECTORS>& i
 
 }  // namespace
 
-void ResetDiskCtrl(MC6809_REGS* regs) { finish(regs, ST_RESET); }
+// The reset's status is not an error: the carry is cleared all the same.
+void ResetDiskCtrl(MC6809_REGS* regs) {
+    media_poke(DK_STATUS, ST_RESET);
+    regs->cc &= ~CARRY;
+}
 
 void DiskNop(MC6809_REGS* regs) {
     const int d = media_peek(DK_DRIVE);

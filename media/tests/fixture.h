@@ -1,0 +1,73 @@
+// Test scaffolding: a flat 64 KB behind the segment table, scratch files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cpu/mc6809.h"
+#include "machine/memory.h"
+
+namespace media_test {
+
+// Maps the whole address space onto one array, as if every segment were
+// RAM, so the services' reads and writes can be checked byte for byte.
+struct flat_memory {
+    std::array<uint8_t, 65536> bytes{};
+    flat_memory() {
+        for (int i = 0; i < 16; ++i)
+            mempager.segment[i] = &bytes[static_cast<size_t>(i) * 4096];
+        mem.cart.nbank = 1;
+        mem.mon.bank[0].assign(8192, 0);
+    }
+    ~flat_memory() {
+        for (auto& s : mempager.segment)
+            s = nullptr;
+        mem.cart.nbank = 0;
+    }
+    uint8_t& operator[](int address) { return bytes[static_cast<size_t>(address & 0xFFFF)]; }
+};
+
+class scratch_dir {
+public:
+    scratch_dir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "to7media.XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~scratch_dir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void write_file(const std::string& name, const std::vector<uint8_t>& data) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+inline std::vector<uint8_t> read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline MC6809_REGS regs_with_carry(int carry) {
+    MC6809_REGS r{};
+    r.cc = carry ? 0x01 : 0x00;
+    return r;
+}
+
+}  // namespace media_test
