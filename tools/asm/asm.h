@@ -1,0 +1,32 @@
+// Public interface of the 6809 assembler: a two-pass assembler for Motorola
+// syntax that turns a source file into a raw binary image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct asm_options {
+    int org = -1;        // address of the image's first byte; -1: the lowest address assembled
+    int size = -1;       // exact image length in bytes; -1: up to the last byte assembled
+    uint8_t fill = 0xFF; // gaps and padding
+    std::vector<std::pair<std::string, std::string>> defines;  // NAME, value expression
+    bool listing = false;
+};
+
+struct asm_result {
+    bool ok = false;
+    int base = 0;                     // address of image[0]
+    std::vector<uint8_t> image;
+    std::vector<std::string> errors;  // "FILE:LINE: message", in source order
+    std::string listing;              // when asked for: address, bytes, source line
+    std::vector<std::string> files;   // every file read, for build dependencies
+};
+
+// Include paths are relative to the folder of the including file.
+asm_result asm_AssembleFile(const std::string& path, const asm_options& options);
+
+// Assembles text held in memory as if it were the file `name`.
+asm_result asm_AssembleText(const std::string& name, const std::string& text,
+                            const asm_options& options);

@@ -1,0 +1,382 @@
+// Passes, source files, symbols, the image and the listing.
+//
+// Pass 1 decides every statement's size (see instr.cpp for the rule). Middle
+// passes, silent, resolve EQU chains that refer forward. The final pass
+// reports errors and writes the image.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/asm/internal.h"
+
+namespace {
+
+constexpr int64_t ADDRESS_SPACE = 0x10000;
+constexpr int MAX_PASSES = 12;
+constexpr size_t LIST_BYTES_PER_LINE = 5;
+constexpr size_t LIST_MAX_BYTES = 40;
+
+void list_line(asm_context& c, const char* head, std::string_view bytes_col, std::string_view src) {
+    std::string& out = c.res->listing;
+    out += head;
+    out += bytes_col;
+    for (size_t n = bytes_col.size(); n < 16; ++n) out += ' ';
+    out += src;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += '\n';
+}
+
+void list_statement(asm_context& c, bool has_op, const asm_value* shown_value) {
+    char head[24];
+    if (shown_value) {
+        std::snprintf(head, sizeof head, "=%04llX ",
+                      static_cast<unsigned long long>(shown_value->v) & 0xFFFFFFFFull);
+    } else if (has_op) {
+        std::snprintf(head, sizeof head, "%04llX  ", static_cast<unsigned long long>(c.stmt_start & 0xFFFF));
+    } else {
+        std::snprintf(head, sizeof head, "      ");
+    }
+    const std::vector<uint8_t>& b = c.stmt_bytes;
+    size_t shown = std::min(b.size(), LIST_MAX_BYTES);
+    size_t n = 0;
+    do {
+        std::string col;
+        for (size_t k = 0; k < LIST_BYTES_PER_LINE && n < shown; ++k, ++n) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X ", b[n]);
+            col += hex;
+        }
+        if (n <= LIST_BYTES_PER_LINE) {
+            list_line(c, head, col, c.text);
+        } else {
+            std::snprintf(head, sizeof head, "%04llX  ",
+                          static_cast<unsigned long long>((c.stmt_start + static_cast<int64_t>(n) -
+                                                           static_cast<int64_t>(col.size() / 3)) & 0xFFFF));
+            list_line(c, head, col, n == shown && shown < b.size() ? "..." : "");
+        }
+    } while (n < shown);
+}
+
+bool valid_name(std::string_view name) {
+    if (name.empty() || !asm_is_ident_start(name[0])) return false;
+    for (char ch : name)
+        if (!asm_is_ident_char(ch)) return false;
+    return true;
+}
+
+bool is_operation(const std::string& up) { return asm_is_directive(up) || asm_is_mnemonic(up); }
+
+// Cuts the comment after `;`, quotes respected.
+std::string_view strip_comment(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\'' || s[i] == '"') {
+            i += asm_quoted_length(s, i);
+            continue;
+        }
+        if (s[i] == ';') return s.substr(0, i);
+        ++i;
+    }
+    return s;
+}
+
+std::string_view next_token(std::string_view& rest) {
+    rest = asm_trim(rest);
+    size_t j = 0;
+    while (j < rest.size() && !std::isspace(static_cast<unsigned char>(rest[j]))) ++j;
+    std::string_view tok = rest.substr(0, j);
+    rest = asm_trim(rest.substr(j));
+    return tok;
+}
+
+void statement(asm_context& c, std::string_view raw) {
+    const int idx = c.next_stmt++;
+    c.stmt = idx;
+    c.text = raw;
+    c.stmt_failed = false;
+    c.stmt_bytes.clear();
+    c.stmt_start = c.loc;
+
+    std::string_view line = strip_comment(raw);
+    std::string_view first = asm_trim(line);
+    std::string_view label, rest = line;
+    bool has_op = false;
+    const asm_value* shown = nullptr;
+    asm_value value;
+
+    if (!first.empty() && first[0] != '*') {
+        if (!std::isspace(static_cast<unsigned char>(line[0]))) {
+            size_t j = 0;
+            while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])) && line[j] != ':') ++j;
+            bool colon = j < line.size() && line[j] == ':';
+            std::string_view tok = line.substr(0, j);
+            // A mnemonic in column 1 is taken as the operation, not as a label.
+            if (colon || !is_operation(asm_upper(tok))) {
+                label = tok;
+                rest = line.substr(colon ? j + 1 : j);
+            }
+        }
+        std::string_view op = next_token(rest);
+        if (label.empty() && op.size() > 1 && op.back() == ':') {
+            label = op.substr(0, op.size() - 1);
+            op = next_token(rest);
+        }
+        std::string up = asm_upper(op);
+        has_op = !op.empty();
+
+        bool label_ok = true;
+        if (!label.empty() && !valid_name(label)) {
+            asm_error(c, "bad label " + std::string(label));
+            label_ok = false;
+        }
+        if (up == "EQU" || up == "SET") {
+            if (label.empty())
+                asm_error(c, "missing label");
+            else if (asm_eval(c, rest, value) && label_ok)
+                asm_define(c, label, value, up == "SET");
+            else if (label_ok)
+                asm_define(c, label, asm_value{}, up == "SET");
+            shown = &value;
+        } else {
+            if (up == "ORG") {
+                asm_directive(c, up, rest);
+                c.stmt_start = c.loc;
+            }
+            if (!label.empty() && label_ok) {
+                asm_define(c, label, asm_value{c.loc, true}, false);
+                if (!asm_is_local(label)) c.scope = std::string(label);
+            }
+            if (up == "INCLUDE") {
+                // Listed before the lines it brings in.
+                if (c.final_pass && c.opt->listing) list_statement(c, true, nullptr);
+                asm_directive(c, up, rest);
+                c.stmt = idx;
+                return;
+            }
+            if (has_op && up != "ORG") {
+                if (asm_is_directive(up))
+                    asm_directive(c, up, rest);
+                else
+                    asm_instruction(c, up, rest);
+            }
+        }
+    }
+
+    auto i = static_cast<size_t>(idx);
+    if (c.pass == 1) {
+        if (c.stmt_loc.size() <= i) c.stmt_loc.resize(i + 1, 0);
+        c.stmt_loc[i] = c.loc;
+    } else if (i >= c.stmt_loc.size() || c.stmt_loc[i] != c.loc) {
+        if (!c.stmt_failed) asm_error(c, "size changed between passes");
+        if (i < c.stmt_loc.size()) c.loc = c.stmt_loc[i];
+    }
+    if (c.final_pass && c.opt->listing) list_statement(c, has_op || !label.empty(), shown);
+}
+
+void run_lines(asm_context& c, const std::string& text) {
+    size_t pos = 0;
+    int line = 0;
+    while (pos < text.size() && !c.ended) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        c.line = ++line;
+        statement(c, std::string_view(text).substr(pos, end - pos));
+        pos = end;
+        if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+    }
+}
+
+void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path) {
+    c.pass = pass;
+    c.final_pass = final_pass;
+    c.loc = c.opt->org >= 0 ? c.opt->org : 0;
+    c.stmt = 0;
+    c.next_stmt = 0;
+    c.dp = 0;
+    c.scope.clear();
+    c.ended = false;
+    c.depth = 0;
+    const std::string* text = asm_load(c, path);
+    c.file = path;
+    c.line = 0;
+    if (!text) {
+        if (final_pass) c.res->errors.push_back(path + ": cannot open file");
+        return;
+    }
+    run_lines(c, *text);
+}
+
+size_t known_symbols(const asm_context& c) {
+    size_t n = 0;
+    for (const auto& [name, s] : c.symbols) n += s.known ? 1 : 0;
+    return n;
+}
+
+asm_result assemble(const std::string& path, const std::string* text, const asm_options& opt) {
+    asm_result res;
+    asm_context c;
+    c.opt = &opt;
+    c.res = &res;
+    if (text) c.file_cache[path] = *text;
+
+    c.file = path;
+    c.line = 0;
+    for (const auto& [name, expr] : opt.defines) {
+        asm_value v{1, true};
+        c.final_pass = true;
+        bool ok = valid_name(name) && !asm_is_local(name) && (expr.empty() || asm_eval(c, expr, v));
+        c.final_pass = false;
+        if (!ok || !v.known) {
+            res.errors.push_back("-D " + name + "=" + expr + ": bad definition");
+            continue;
+        }
+        c.symbols[name] = asm_symbol{v.v, true, false, -2};
+    }
+    if (opt.org > 0xFFFF || (opt.org >= 0 && opt.size >= 0 && opt.org + static_cast<int64_t>(opt.size) > ADDRESS_SPACE) ||
+        opt.size > ADDRESS_SPACE)
+        res.errors.push_back(path + ": image does not fit below $10000");
+    if (!res.errors.empty()) return res;
+
+    run_pass(c, 1, false, path);
+    size_t known = known_symbols(c);
+    for (int pass = 2; pass < MAX_PASSES; ++pass) {
+        run_pass(c, pass, false, path);
+        size_t now = known_symbols(c);
+        if (now == known) break;
+        known = now;
+    }
+
+    c.base = opt.org >= 0 ? opt.org : (c.low >= 0 ? c.low : 0);
+    if (opt.size >= 0)
+        c.limit = c.base + opt.size;
+    else
+        c.limit = c.high >= c.base ? c.high + 1 : c.base;
+    if (c.limit > ADDRESS_SPACE) c.limit = ADDRESS_SPACE;
+    c.mem.assign(ADDRESS_SPACE, opt.fill);
+    c.written.assign(ADDRESS_SPACE, 0);
+    res.listing.clear();
+    run_pass(c, MAX_PASSES, true, path);
+
+    res.ok = res.errors.empty();
+    res.base = static_cast<int>(c.base);
+    if (res.ok)
+        res.image.assign(c.mem.begin() + c.base, c.mem.begin() + c.limit);
+    else
+        res.listing.clear();
+    return res;
+}
+
+}  // namespace
+
+void asm_error(asm_context& c, const std::string& msg) {
+    c.stmt_failed = true;
+    if (!c.final_pass) return;
+    std::string e = c.file + ":" + std::to_string(c.line) + ": " + msg;
+    if (!c.res->errors.empty() && c.res->errors.back() == e) return;
+    c.res->errors.push_back(std::move(e));
+}
+
+void asm_emit(asm_context& c, int byte) {
+    int64_t a = c.loc++;
+    if (a >= ADDRESS_SPACE) {
+        if (a == ADDRESS_SPACE || c.stmt_start >= a) asm_error(c, "address beyond $FFFF");
+        return;
+    }
+    if (c.pass == 1) {
+        if (c.low < 0 || a < c.low) c.low = a;
+        if (a > c.high) c.high = a;
+    }
+    if (!c.final_pass) return;
+    c.stmt_bytes.push_back(static_cast<uint8_t>(byte));
+    if (a < c.base) {
+        asm_error(c, "code below the image start");
+    } else if (a >= c.limit) {
+        asm_error(c, "image larger than its size");
+    } else {
+        auto i = static_cast<size_t>(a);
+        if (c.written[i]) {
+            char msg[48];
+            std::snprintf(msg, sizeof msg, "code overlaps earlier code at $%04X", static_cast<unsigned>(a));
+            asm_error(c, msg);
+        }
+        c.mem[i] = static_cast<uint8_t>(byte);
+        c.written[i] = 1;
+    }
+}
+
+void asm_emit_word(asm_context& c, int word) {
+    asm_emit(c, (word >> 8) & 0xFF);
+    asm_emit(c, word & 0xFF);
+}
+
+void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set) {
+    std::string full = asm_symbol_name(c, name);
+    auto [it, fresh] = c.symbols.try_emplace(full);
+    asm_symbol& s = it->second;
+    if (fresh) {
+        s = asm_symbol{v.v, v.known, is_set, c.stmt};
+        return;
+    }
+    if (is_set && s.is_set) {
+        s.value = v.v;
+        s.known = v.known;
+        s.def_stmt = c.stmt;
+        return;
+    }
+    if (s.def_stmt != c.stmt || is_set != s.is_set) {
+        asm_error(c, "duplicate label " + std::string(name));
+        return;
+    }
+    if (v.known) {
+        s.value = v.v;
+        s.known = true;
+    }
+}
+
+const std::string* asm_load(asm_context& c, const std::string& path) {
+    auto it = c.file_cache.find(path);
+    if (it != c.file_cache.end()) return &it->second;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > ASM_MAX_FILE) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return nullptr;
+    c.res->files.push_back(path);
+    return &c.file_cache.emplace(path, buf.str()).first->second;
+}
+
+void asm_include(asm_context& c, const std::string& path) {
+    const std::string* text = asm_load(c, path);
+    if (!text) {
+        asm_error(c, "cannot open " + path);
+        return;
+    }
+    if (c.depth >= ASM_MAX_INCLUDE_DEPTH) {
+        asm_error(c, "INCLUDE nested too deeply");
+        return;
+    }
+    std::string file = c.file;
+    int line = c.line;
+    std::string_view saved_text = c.text;
+    ++c.depth;
+    c.file = path;
+    run_lines(c, *text);
+    --c.depth;
+    c.file = file;
+    c.line = line;
+    c.text = saved_text;
+}
+
+asm_result asm_AssembleFile(const std::string& path, const asm_options& options) {
+    return assemble(path, nullptr, options);
+}
+
+asm_result asm_AssembleText(const std::string& name, const std::string& text, const asm_options& options) {
+    return assemble(name, &text, options);
+}

@@ -1,0 +1,261 @@
+// Expression evaluation: C precedence over 64-bit values, Motorola number forms.
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "tools/asm/internal.h"
+
+namespace {
+
+constexpr int MAX_DEPTH = 64;  // deeper nesting is refused rather than risking the stack
+
+struct parser {
+    asm_context& c;
+    std::string_view s;
+    size_t i = 0;
+    int depth = 0;
+    bool failed = false;
+
+    void skip() {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    }
+    bool peek(char ch) {
+        skip();
+        return i < s.size() && s[i] == ch;
+    }
+    bool peek2(const char* two) {
+        skip();
+        return i + 1 < s.size() && s[i] == two[0] && s[i + 1] == two[1];
+    }
+    void fail(const std::string& msg) {
+        if (!failed) asm_error(c, msg);
+        failed = true;
+    }
+
+    // Wrapping arithmetic: the language has no overflow, C++ signed overflow is undefined.
+    static int64_t wrap(uint64_t u) { return static_cast<int64_t>(u); }
+
+    asm_value binary(int level);
+    asm_value unary();
+    asm_value primary();
+    asm_value number();
+};
+
+int digit_value(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return 99;
+}
+
+asm_value parser::number() {
+    int radix = 10;
+    if (s[i] == '$') {
+        radix = 16;
+        ++i;
+    } else if (s[i] == '%') {
+        radix = 2;
+        ++i;
+    } else if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        radix = 16;
+        i += 2;
+    }
+    size_t start = i;
+    uint64_t v = 0;
+    bool too_big = false;
+    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) {
+        int d = digit_value(s[i]);
+        if (d >= radix) {
+            fail("bad number");
+            return {};
+        }
+        if (s[i] != '_') {
+            v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+            if (v > 0xFFFFFFFFull) too_big = true;
+        }
+        ++i;
+    }
+    if (i == start) {
+        fail("bad number");
+        return {};
+    }
+    if (too_big) {
+        fail("value out of range");
+        return {};
+    }
+    return {static_cast<int64_t>(v), true};
+}
+
+asm_value parser::primary() {
+    skip();
+    if (i >= s.size()) {
+        fail("bad expression");
+        return {};
+    }
+    char ch = s[i];
+    if (ch == '(') {
+        ++i;
+        asm_value v = binary(0);
+        if (!peek(')')) {
+            fail("missing )");
+            return {};
+        }
+        ++i;
+        return v;
+    }
+    if (ch == '*') {
+        ++i;
+        return {c.stmt_start, true};
+    }
+    if (ch == '\'') {
+        // 'A' or the open Motorola form 'A
+        if (i + 1 >= s.size()) {
+            fail("bad character constant");
+            return {};
+        }
+        int64_t v = static_cast<unsigned char>(s[i + 1]);
+        i += 2;
+        if (i < s.size() && s[i] == '\'') ++i;
+        return {v, true};
+    }
+    if (ch == '$' || ch == '%' || std::isdigit(static_cast<unsigned char>(ch))) return number();
+    if (asm_is_ident_start(ch)) {
+        size_t start = i;
+        while (i < s.size() && asm_is_ident_char(s[i])) ++i;
+        std::string_view name = s.substr(start, i - start);
+        auto it = c.symbols.find(asm_symbol_name(c, name));
+        if (it != c.symbols.end() && it->second.known) return {it->second.value, true};
+        if (c.final_pass) fail("undefined label " + std::string(name));
+        return {0, false};
+    }
+    fail("bad expression");
+    return {};
+}
+
+asm_value parser::unary() {
+    skip();
+    if (i < s.size() && (s[i] == '-' || s[i] == '+' || s[i] == '~')) {
+        char op = s[i++];
+        if (++depth > MAX_DEPTH) {
+            fail("expression too deep");
+            return {};
+        }
+        asm_value v = unary();
+        --depth;
+        if (op == '-') v.v = wrap(0 - static_cast<uint64_t>(v.v));
+        if (op == '~') v.v = ~v.v;
+        return v;
+    }
+    if (++depth > MAX_DEPTH) {
+        fail("expression too deep");
+        return {};
+    }
+    asm_value v = primary();
+    --depth;
+    return v;
+}
+
+// Levels, loosest first: | ^ & shifts additive multiplicative.
+constexpr int LEVELS = 6;
+
+bool match_op(parser& p, int level, char& op) {
+    p.skip();
+    if (p.i >= p.s.size()) return false;
+    char ch = p.s[p.i];
+    switch (level) {
+    case 0: if (ch != '|') return false; break;
+    case 1: if (ch != '^') return false; break;
+    case 2: if (ch != '&') return false; break;
+    case 3:
+        if (p.peek2("<<")) { op = '<'; p.i += 2; return true; }
+        if (p.peek2(">>")) { op = '>'; p.i += 2; return true; }
+        return false;
+    case 4: if (ch != '+' && ch != '-') return false; break;
+    default: if (ch != '*' && ch != '/' && ch != '%') return false; break;
+    }
+    op = ch;
+    ++p.i;
+    return true;
+}
+
+asm_value parser::binary(int level) {
+    if (level == LEVELS) return unary();
+    if (++depth > MAX_DEPTH) {
+        fail("expression too deep");
+        return {};
+    }
+    asm_value left = binary(level + 1);
+    char op = 0;
+    while (!failed && match_op(*this, level, op)) {
+        asm_value right = binary(level + 1);
+        bool known = left.known && right.known;
+        int64_t a = left.v, b = right.v, r = 0;
+        auto ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+        switch (op) {
+        case '|': r = a | b; break;
+        case '^': r = a ^ b; break;
+        case '&': r = a & b; break;
+        case '+': r = wrap(ua + ub); break;
+        case '-': r = wrap(ua - ub); break;
+        case '*': r = wrap(ua * ub); break;
+        case '<':
+        case '>':
+            if (known && (b < 0 || b > 63)) {
+                fail("value out of range");
+                return {};
+            }
+            if (b >= 0 && b <= 63) r = op == '<' ? wrap(ua << b) : a >> b;
+            break;
+        default:  // '/' and '%'
+            if (known && b == 0) {
+                fail("division by zero");
+                return {};
+            }
+            if (b == 0) break;
+            if (a == std::numeric_limits<int64_t>::min() && b == -1)
+                r = op == '/' ? a : 0;
+            else
+                r = op == '/' ? a / b : a % b;
+            break;
+        }
+        left = {known ? r : 0, known};
+    }
+    --depth;
+    return left;
+}
+
+}  // namespace
+
+bool asm_eval(asm_context& c, std::string_view text, asm_value& out) {
+    parser p{c, text};
+    p.skip();
+    if (p.i >= text.size()) {
+        asm_error(c, "missing operand");
+        out = {};
+        return false;
+    }
+    out = p.binary(0);
+    p.skip();
+    if (!p.failed && p.i < text.size()) p.fail("bad expression");
+    if (p.failed) out = {};
+    return !p.failed;
+}
+
+bool asm_eval_sized(asm_context& c, std::string_view text, asm_value& out, bool& size_known) {
+    bool ok = asm_eval(c, text, out);
+    auto idx = static_cast<size_t>(c.stmt);
+    if (c.pass == 1) {
+        if (c.stmt_unknown.size() <= idx) c.stmt_unknown.resize(idx + 1, 0);
+        c.stmt_unknown[idx] = out.known ? 0 : 1;
+    }
+    size_known = idx < c.stmt_unknown.size() && c.stmt_unknown[idx] == 0;
+    return ok;
+}
+
+bool asm_in_range(asm_context& c, const asm_value& v, int64_t lo, int64_t hi) {
+    if (!v.known) return true;
+    if (v.v >= lo && v.v <= hi) return true;
+    asm_error(c, "value out of range");
+    return false;
+}

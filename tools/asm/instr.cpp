@@ -1,0 +1,336 @@
+// Instruction encoding: addressing-mode selection and operand bytes.
+//
+// Sizing rule: every size choice (direct or extended, 5/8/16-bit index offset,
+// 8/16-bit PC offset) is made from the operand's value as the first pass knows
+// it. An operand that is still unknown there (a forward reference) takes the
+// long form - extended, 16-bit offset - unless `<` forces the short one. Later
+// passes keep these choices, so every label keeps its first-pass address.
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "tools/asm/internal.h"
+#include "tools/asm/opmap.h"
+
+namespace {
+
+int cell_length(int cell) { return mc6809_opcodes[static_cast<size_t>(cell)].taille; }
+int prefix_length(int cell) { return cell >= MC6809_PAGE1 ? 1 : 0; }
+
+void emit_opcode(asm_context& c, int cell) {
+    if (cell >= MC6809_PAGE2)
+        asm_emit(c, 0x11);
+    else if (cell >= MC6809_PAGE1)
+        asm_emit(c, 0x10);
+    asm_emit(c, cell & 0xFF);
+}
+
+void bad_operand(asm_context& c) { asm_error(c, "bad operand"); }
+
+// TFR/EXG register codes; -1 for no such register.
+int exg_code(std::string_view name) {
+    static constexpr std::array<std::pair<const char*, int>, 10> regs = {{
+        {"D", 0}, {"X", 1}, {"Y", 2}, {"U", 3}, {"S", 4},
+        {"PC", 5}, {"A", 8}, {"B", 9}, {"CC", 10}, {"DP", 11},
+    }};
+    std::string up = asm_upper(asm_trim(name));
+    for (const auto& [n, code] : regs)
+        if (up == n) return code;
+    return -1;
+}
+
+// Index register bits 6-5 of a post-byte; -1 when not X, Y, U or S.
+int index_reg(std::string_view up) {
+    if (up == "X") return 0;
+    if (up == "Y") return 1;
+    if (up == "U") return 2;
+    if (up == "S") return 3;
+    return -1;
+}
+
+// Strips a leading `<` or `>` size force.
+char take_force(std::string_view& s) {
+    s = asm_trim(s);
+    if (!s.empty() && (s[0] == '<' || s[0] == '>')) {
+        char f = s[0];
+        s = asm_trim(s.substr(1));
+        return f;
+    }
+    return 0;
+}
+
+void stack_list(asm_context& c, int cell, std::string_view operand) {
+    emit_opcode(c, cell);
+    operand = asm_trim(operand);
+    if (!operand.empty() && operand[0] == '#') {
+        asm_value v;
+        asm_eval(c, operand.substr(1), v);
+        asm_in_range(c, v, -128, 255);
+        asm_emit(c, static_cast<int>(v.v));
+        return;
+    }
+    // Bit 6 names the other stack: U for the S stack, S for the U stack.
+    bool s_stack = (cell & 0xFF) == 0x34 || (cell & 0xFF) == 0x35;
+    int mask = 0;
+    if (!operand.empty()) {
+        for (std::string_view item : asm_split_commas(operand)) {
+            std::string up = asm_upper(asm_trim(item));
+            int bit = 0;
+            if (up == "PC") bit = 0x80;
+            else if (up == (s_stack ? "U" : "S")) bit = 0x40;
+            else if (up == "Y") bit = 0x20;
+            else if (up == "X") bit = 0x10;
+            else if (up == "DP") bit = 0x08;
+            else if (up == "B") bit = 0x04;
+            else if (up == "A") bit = 0x02;
+            else if (up == "D") bit = 0x06;
+            else if (up == "CC") bit = 0x01;
+            if (bit == 0) {
+                bad_operand(c);
+                break;
+            }
+            mask |= bit;
+        }
+    }
+    asm_emit(c, mask);
+}
+
+void register_pair(asm_context& c, int cell, std::string_view operand) {
+    emit_opcode(c, cell);
+    operand = asm_trim(operand);
+    if (!operand.empty() && operand[0] == '#') {
+        asm_value v;
+        asm_eval(c, operand.substr(1), v);
+        asm_in_range(c, v, 0, 255);
+        asm_emit(c, static_cast<int>(v.v));
+        return;
+    }
+    auto parts = asm_split_commas(operand);
+    int from = parts.size() == 2 ? exg_code(parts[0]) : -1;
+    int to = parts.size() == 2 ? exg_code(parts[1]) : -1;
+    if (from < 0 || to < 0) bad_operand(c);
+    asm_emit(c, ((from & 0xF) << 4) | (to & 0xF));
+}
+
+void branch(asm_context& c, int cell, std::string_view operand) {
+    int len = cell_length(cell);
+    int offset_bytes = len - prefix_length(cell) - 1;
+    asm_value target;
+    asm_eval(c, operand, target);
+    asm_in_range(c, target, 0, 0xFFFF);
+    int64_t offset = target.v - (c.stmt_start + len);
+    emit_opcode(c, cell);
+    if (offset_bytes == 1) {
+        if (target.known && (offset < -128 || offset > 127)) asm_error(c, "branch out of range");
+        asm_emit(c, static_cast<int>(offset & 0xFF));
+    } else {
+        asm_emit_word(c, static_cast<int>(offset & 0xFFFF));
+    }
+}
+
+void immediate(asm_context& c, int cell, std::string_view expr) {
+    int bytes = cell_length(cell) - prefix_length(cell) - 1;
+    asm_value v;
+    asm_eval(c, expr, v);
+    emit_opcode(c, cell);
+    if (bytes == 1) {
+        asm_in_range(c, v, -128, 255);
+        asm_emit(c, static_cast<int>(v.v & 0xFF));
+    } else {
+        asm_in_range(c, v, -32768, 65535);
+        asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
+    }
+}
+
+// Constant offset from X, Y, U or S: the shortest form the first pass allows.
+void offset_from_reg(asm_context& c, int cell, int rr, bool indirect, char force,
+                     const asm_value& v, bool size_known) {
+    int ind = indirect ? 0x10 : 0;
+    int size;  // offset bytes; 0 with bit 7 clear is the 5-bit form, -1 no offset
+    if (force == '<') size = 1;
+    else if (force == '>' || !size_known) size = 2;
+    else if (v.v == 0) size = -1;
+    else if (!indirect && v.v >= -16 && v.v <= 15) size = 0;
+    else if (v.v >= -128 && v.v <= 127) size = 1;
+    else size = 2;
+    emit_opcode(c, cell);
+    switch (size) {
+    case -1: asm_emit(c, 0x84 | rr << 5 | ind); break;
+    case 0: asm_emit(c, rr << 5 | static_cast<int>(v.v & 0x1F)); break;
+    case 1:
+        asm_in_range(c, v, -128, 127);
+        asm_emit(c, 0x88 | rr << 5 | ind);
+        asm_emit(c, static_cast<int>(v.v & 0xFF));
+        break;
+    default:
+        asm_in_range(c, v, -32768, 65535);
+        asm_emit(c, 0x89 | rr << 5 | ind);
+        asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
+        break;
+    }
+}
+
+// n,PCR takes a target address, n,PC the offset itself; offsets count from
+// the end of the instruction.
+void offset_from_pc(asm_context& c, int cell, bool relative, bool indirect, char force,
+                    const asm_value& v, bool size_known) {
+    int ind = indirect ? 0x10 : 0;
+    int head = cell_length(cell);  // prefix, opcode, post-byte
+    int64_t off8 = relative ? v.v - (c.stmt_start + head + 1) : v.v;
+    int64_t off16 = relative ? v.v - (c.stmt_start + head + 2) : v.v;
+    bool short_form;
+    if (force == '<') short_form = true;
+    else if (force == '>' || !size_known) short_form = false;
+    else short_form = off8 >= -128 && off8 <= 127;
+    emit_opcode(c, cell);
+    if (relative) asm_in_range(c, v, 0, 0xFFFF);
+    if (short_form) {
+        if (v.known && (off8 < -128 || off8 > 127)) asm_error(c, "value out of range");
+        asm_emit(c, 0x8C | ind);
+        asm_emit(c, static_cast<int>(off8 & 0xFF));
+    } else {
+        if (!relative) asm_in_range(c, v, -32768, 65535);
+        asm_emit(c, 0x8D | ind);
+        asm_emit_word(c, static_cast<int>(off16 & 0xFFFF));
+    }
+}
+
+void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) {
+    auto parts = asm_split_commas(operand);
+    int ind = indirect ? 0x10 : 0;
+    if (parts.size() == 1 && indirect) {
+        // [address]
+        std::string_view e = parts[0];
+        char force = take_force(e);
+        asm_value v;
+        asm_eval(c, e, v);
+        emit_opcode(c, cell);
+        if (force == '<') bad_operand(c);
+        asm_in_range(c, v, -32768, 65535);
+        asm_emit(c, 0x9F);
+        asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
+        return;
+    }
+    if (parts.size() != 2) {
+        emit_opcode(c, cell);
+        bad_operand(c);
+        return;
+    }
+    std::string_view left = asm_trim(parts[0]);
+    std::string reg = asm_upper(asm_trim(parts[1]));
+    int dec = 0, inc = 0;
+    while (!reg.empty() && reg[0] == '-' && dec < 3) { ++dec; reg.erase(0, 1); }
+    while (!reg.empty() && reg.back() == '+' && inc < 3) { ++inc; reg.pop_back(); }
+    int rr = index_reg(reg);
+    bool pc = reg == "PC" || reg == "PCR";
+
+    if ((rr < 0 && !pc) || dec > 2 || inc > 2 || (dec && inc) || ((dec || inc) && (pc || !left.empty()))) {
+        emit_opcode(c, cell);
+        bad_operand(c);
+        return;
+    }
+    if (dec || inc) {
+        // The processor has no [,R+] nor [,-R].
+        if (indirect && (dec == 1 || inc == 1)) bad_operand(c);
+        int nibble = inc == 1 ? 0 : inc == 2 ? 1 : dec == 1 ? 2 : 3;
+        emit_opcode(c, cell);
+        asm_emit(c, 0x80 | rr << 5 | ind | nibble);
+        return;
+    }
+    std::string lup = asm_upper(left);
+    if (!pc && (left.empty() || lup == "A" || lup == "B" || lup == "D")) {
+        int nibble = left.empty() ? 4 : lup == "A" ? 6 : lup == "B" ? 5 : 0xB;
+        emit_opcode(c, cell);
+        asm_emit(c, 0x80 | rr << 5 | ind | nibble);
+        return;
+    }
+    if (left.empty()) {
+        emit_opcode(c, cell);
+        bad_operand(c);
+        return;
+    }
+    char force = take_force(left);
+    asm_value v;
+    bool size_known = false;
+    asm_eval_sized(c, left, v, size_known);
+    if (pc)
+        offset_from_pc(c, cell, reg == "PCR", indirect, force, v, size_known);
+    else
+        offset_from_reg(c, cell, rr, indirect, force, v, size_known);
+}
+
+void memory(asm_context& c, const asm_opentry& e, std::string_view operand) {
+    char force = take_force(operand);
+    asm_value v;
+    bool size_known = false;
+    asm_eval_sized(c, operand, v, size_known);
+    bool on_page = c.dp != ASM_NO_DP && v.v >= 0 && v.v <= 0xFFFF && (v.v >> 8) == c.dp;
+    bool direct;
+    if (force == '<') direct = true;
+    else if (force == '>') direct = false;
+    else direct = size_known && on_page;
+    if (direct && !e.has(DIR)) direct = false;
+    if (!direct && !e.has(EXT)) {
+        emit_opcode(c, e.cell[DIR] >= 0 ? e.cell[DIR] : e.cell[IDX]);
+        bad_operand(c);
+        return;
+    }
+    if (direct) {
+        emit_opcode(c, e.cell[DIR]);
+        if (v.known && !(v.v >= 0 && v.v <= 0xFF) && !on_page) asm_error(c, "value out of range");
+        asm_emit(c, static_cast<int>(v.v & 0xFF));
+    } else {
+        emit_opcode(c, e.cell[EXT]);
+        asm_in_range(c, v, -32768, 65535);
+        asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
+    }
+}
+
+}  // namespace
+
+bool asm_is_mnemonic(std::string_view upper_mne) { return asm_find_op(upper_mne) != nullptr; }
+
+void asm_instruction(asm_context& c, std::string_view upper_mne, std::string_view operand) {
+    const asm_opentry* found = asm_find_op(upper_mne);
+    if (!found) {
+        asm_error(c, "unknown mnemonic " + std::string(upper_mne));
+        return;
+    }
+    const asm_opentry& e = *found;
+    operand = asm_trim(operand);
+
+    if (upper_mne == "TFR" || upper_mne == "EXG") return register_pair(c, e.cell[INH], operand);
+    if (upper_mne.substr(0, 3) == "PSH" || upper_mne.substr(0, 3) == "PUL")
+        return stack_list(c, e.cell[IMM], operand);
+    if (e.has(REL)) {
+        if (operand.empty()) {
+            emit_opcode(c, e.cell[REL]);
+            return bad_operand(c);
+        }
+        return branch(c, e.cell[REL], operand);
+    }
+    if (e.has(INH)) {
+        emit_opcode(c, e.cell[INH]);
+        if (!operand.empty()) bad_operand(c);
+        return;
+    }
+    if (operand.empty()) {
+        asm_error(c, "missing operand");
+        return;
+    }
+    if (operand[0] == '#') {
+        if (!e.has(IMM)) return bad_operand(c);
+        return immediate(c, e.cell[IMM], operand.substr(1));
+    }
+    if (!e.has(IDX) && !e.has(DIR) && !e.has(EXT)) return bad_operand(c);
+    if (operand[0] == '[') {
+        if (operand.back() != ']' || !e.has(IDX)) return bad_operand(c);
+        return indexed(c, e.cell[IDX], operand.substr(1, operand.size() - 2), true);
+    }
+    if (asm_split_commas(operand).size() > 1) {
+        if (!e.has(IDX)) return bad_operand(c);
+        return indexed(c, e.cell[IDX], operand, false);
+    }
+    if (!e.has(DIR) && !e.has(EXT)) return bad_operand(c);
+    memory(c, e, operand);
+}

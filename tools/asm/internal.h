@@ -1,0 +1,103 @@
+// State shared by the assembler's files: one record per run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tools/asm/asm.h"
+
+struct asm_symbol {
+    int64_t value = 0;
+    bool known = false;   // value available in the current pass
+    bool is_set = false;  // SET symbols may be redefined
+    int def_stmt = -1;    // statement that defines it; -2 for command-line defines
+};
+
+struct asm_value {
+    int64_t v = 0;
+    bool known = false;
+};
+
+inline constexpr int ASM_NO_DP = -1;  // SETDP without operand: never choose direct automatically
+
+struct asm_context {
+    const asm_options* opt = nullptr;
+    asm_result* res = nullptr;
+    int pass = 0;
+    bool final_pass = false;
+
+    std::unordered_map<std::string, asm_symbol> symbols;
+    std::string scope;  // last global address label, prefix of local names
+
+    int64_t loc = 0;         // location counter
+    int64_t stmt_start = 0;  // value of `*`
+    int stmt = 0;            // current statement's number, the same in every pass
+    int next_stmt = 0;
+    int dp = 0;
+    bool ended = false;      // END seen
+    bool stmt_failed = false;
+    bool overflow_reported = false;
+
+    // Sizing decisions of the first pass, kept by the later ones.
+    std::vector<uint8_t> stmt_unknown;  // an operand value was unknown in the first pass
+    std::vector<int64_t> stmt_loc;      // location counter after each statement
+
+    // Where the current statement comes from.
+    std::string file;
+    int line = 0;
+    std::string_view text;
+
+    // Image being built, whole address space; only the final pass writes it.
+    std::vector<uint8_t> mem;
+    std::vector<uint8_t> written;
+    int64_t low = -1, high = -1;     // emitted range of the first pass
+    int64_t base = 0, limit = 0;     // image bounds in the final pass
+    std::vector<uint8_t> stmt_bytes; // bytes of the current statement, for the listing
+
+    std::map<std::string, std::string> file_cache;
+    int depth = 0;
+};
+
+// Reports an error at the current line (final pass only).
+void asm_error(asm_context& c, const std::string& msg);
+void asm_emit(asm_context& c, int byte);
+void asm_emit_word(asm_context& c, int word);
+
+// Expressions. `text` is the whole expression; false on a syntax error (reported).
+bool asm_eval(asm_context& c, std::string_view text, asm_value& out);
+// A value whose size the first pass decides: `size_known` tells whether it was known then.
+bool asm_eval_sized(asm_context& c, std::string_view text, asm_value& out, bool& size_known);
+// Checks a value against a range; reports "value out of range" when known and outside.
+bool asm_in_range(asm_context& c, const asm_value& v, int64_t lo, int64_t hi);
+
+// Text helpers.
+std::string_view asm_trim(std::string_view s);
+std::string asm_upper(std::string_view s);
+// Splits at top-level commas (outside quotes and parentheses).
+std::vector<std::string_view> asm_split_commas(std::string_view s);
+// Length of the quoted item at s[i] (s[i] is a quote).
+size_t asm_quoted_length(std::string_view s, size_t i);
+bool asm_is_ident_start(char ch);
+bool asm_is_ident_char(char ch);
+// Full name of a symbol as written: local names get the current scope.
+std::string asm_symbol_name(const asm_context& c, std::string_view name);
+bool asm_is_local(std::string_view name);
+
+// Symbols, files and directives.
+inline constexpr uint64_t ASM_MAX_FILE = 1u << 20;
+inline constexpr int ASM_MAX_INCLUDE_DEPTH = 16;
+void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set);
+// Contents of a file, read once per run; nullptr when it cannot be read.
+const std::string* asm_load(asm_context& c, const std::string& path);
+void asm_include(asm_context& c, const std::string& path);
+bool asm_is_directive(const std::string& upper);
+void asm_directive(asm_context& c, const std::string& upper, std::string_view operand);
+
+// Instructions. Returns false when `mne` is no instruction.
+bool asm_is_mnemonic(std::string_view upper_mne);
+void asm_instruction(asm_context& c, std::string_view upper_mne, std::string_view operand);

@@ -1,0 +1,153 @@
+// to7-asm: assembles a 6809 source file into a raw binary image.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/asm/asm.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
+    "               [--depfile FILE] [-D NAME=VALUE]...\n";
+
+// Hex for --org; the others are decimal unless written $xx or 0xXX.
+bool parse_number(const char* text, bool hex, long max, long& out) {
+    std::string s(text);
+    if (!s.empty() && s[0] == '$') {
+        s.erase(0, 1);
+        hex = true;
+    } else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.erase(0, 2);
+        hex = true;
+    }
+    if (s.empty() || s.size() > 8) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, hex ? 16 : 10);
+    if (errno || *end || v < 0 || v > max || s[0] == '-' || s[0] == '+') return false;
+    out = v;
+    return true;
+}
+
+// Writes to a temporary name first so that a failed write leaves no partial file.
+bool write_file(const std::string& path, const void* data, size_t size) {
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.close();
+        if (!out) {
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) std::remove(tmp.c_str());
+    return !ec;
+}
+
+std::string make_escape(const std::string& path) {
+    std::string out;
+    for (char ch : path) {
+        if (ch == ' ' || ch == '#' || ch == '\\') out += '\\';
+        if (ch == '$') out += '$';
+        out += ch;
+    }
+    return out;
+}
+
+int usage(const char* why) {
+    std::fprintf(stderr, "to7-asm: %s\n%s", why, USAGE);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    asm_options opt;
+    std::string source, output, list_file, dep_file;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        long n = 0;
+        if (a == "-o") {
+            if (!value(v)) return usage("-o needs a file name");
+            output = v;
+        } else if (a == "--org") {
+            if (!value(v) || !parse_number(v, true, 0xFFFF, n)) return usage("--org needs a hex address");
+            opt.org = static_cast<int>(n);
+        } else if (a == "--size") {
+            if (!value(v) || !parse_number(v, false, 0x10000, n)) return usage("--size needs a byte count up to 65536");
+            opt.size = static_cast<int>(n);
+        } else if (a == "--fill") {
+            if (!value(v) || !parse_number(v, false, 0xFF, n)) return usage("--fill needs a byte value");
+            opt.fill = static_cast<uint8_t>(n);
+        } else if (a == "--list") {
+            if (!value(v)) return usage("--list needs a file name");
+            list_file = v;
+            opt.listing = true;
+        } else if (a == "--depfile") {
+            if (!value(v)) return usage("--depfile needs a file name");
+            dep_file = v;
+        } else if (a.rfind("-D", 0) == 0) {
+            std::string def = a.size() > 2 ? a.substr(2) : "";
+            if (def.empty()) {
+                if (!value(v)) return usage("-D needs NAME=VALUE");
+                def = v;
+            }
+            size_t eq = def.find('=');
+            if (eq == std::string::npos)
+                opt.defines.emplace_back(def, "");
+            else
+                opt.defines.emplace_back(def.substr(0, eq), def.substr(eq + 1));
+        } else if (a == "-h" || a == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (!a.empty() && a[0] == '-') {
+            return usage(("unknown option " + a).c_str());
+        } else if (source.empty()) {
+            source = a;
+        } else {
+            return usage("only one source file");
+        }
+    }
+    if (source.empty() || output.empty()) return usage("a source file and -o OUT are needed");
+
+    asm_result res = asm_AssembleFile(source, opt);
+    for (const std::string& e : res.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    if (!res.ok) {
+        // A stale image from an earlier run must not pass for this one.
+        std::remove(output.c_str());
+        return 1;
+    }
+    if (!write_file(output, res.image.data(), res.image.size())) {
+        std::fprintf(stderr, "to7-asm: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    if (!list_file.empty() && !write_file(list_file, res.listing.data(), res.listing.size())) {
+        std::fprintf(stderr, "to7-asm: cannot write %s\n", list_file.c_str());
+        return 1;
+    }
+    if (!dep_file.empty()) {
+        std::string deps = make_escape(output) + ":";
+        for (const std::string& f : res.files) deps += " " + make_escape(f);
+        deps += "\n";
+        if (!write_file(dep_file, deps.data(), deps.size())) {
+            std::fprintf(stderr, "to7-asm: cannot write %s\n", dep_file.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,169 @@
+// Directives, labels, expressions, files and the image layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tools/asm/tests/helpers.h"
+
+namespace {
+
+TEST(Directives, DataDirectives) {
+    EXPECT_EQ(assemble_ok(line("FCB 1,$FF,-128,'A',%101")), (bytes{1, 0xFF, 0x80, 0x41, 5}));
+    EXPECT_EQ(assemble_ok(line("FDB $1234,-1,*")), (bytes{0x12, 0x34, 0xFF, 0xFF, 0x10, 0x00}));
+    EXPECT_EQ(assemble_ok(line("FCC \"Ab; c\",13,'x'")), (bytes{'A', 'b', ';', ' ', 'c', 13, 'x'}));
+    EXPECT_EQ(assemble_ok(line("FCC 'it'")), (bytes{'i', 't'}));
+    EXPECT_EQ(assemble_ok(line("FILL $AA,3")), (bytes{0xAA, 0xAA, 0xAA}));
+    // ISO-8859-1 text passes through byte for byte.
+    EXPECT_EQ(assemble_ok(line("FCC \"\xE9\"")), (bytes{0xE9}));
+}
+
+TEST(Directives, RmbAndOrgLeaveGapsOfFill) {
+    asm_options opt;
+    opt.org = 0x2000;
+    opt.fill = 0x55;
+    asm_result r = asm_AssembleText("t.asm",
+                                    "        FCB 1\n"
+                                    "        RMB 2\n"
+                                    "        FCB 2\n"
+                                    "        ORG $2006\n"
+                                    "here    FCB 3\n"
+                                    "        FDB here\n",
+                                    opt);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.image, (bytes{1, 0x55, 0x55, 2, 0x55, 0x55, 3, 0x20, 0x06}));
+}
+
+TEST(Directives, ImageStartsAtTheLowestAddressWithoutOrg) {
+    // RAM labels below the code reserve space but put nothing in the image.
+    asm_result r = asm_AssembleText("t.asm",
+                                    "        ORG $6000\n"
+                                    "var     RMB 2\n"
+                                    "        ORG $E800\n"
+                                    "        LDX var\n",
+                                    asm_options{});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.base, 0xE800);
+    EXPECT_EQ(r.image, (bytes{0xBE, 0x60, 0x00}));
+}
+
+TEST(Directives, SizePadsTheImageExactly) {
+    asm_options opt;
+    opt.org = 0xE800;
+    opt.size = 6144;
+    asm_result r = asm_AssembleText("t.asm", "        ORG $FFFE\n        FDB $E800\n", opt);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.image.size(), 6144u);
+    EXPECT_EQ(r.image[0], 0xFF);
+    EXPECT_EQ(r.image[6142], 0xE8);
+    EXPECT_EQ(r.image[6143], 0x00);
+}
+
+TEST(Directives, EquSetAndCommandLineDefines) {
+    asm_options opt;
+    opt.org = 0;
+    opt.defines = {{"BASE", "$40"}, {"FLAG", ""}};
+    asm_result r = asm_AssembleText("t.asm",
+                                    "n       SET 1\n"
+                                    "        FCB n\n"
+                                    "n       SET n+1\n"
+                                    "        FCB n,BASE+1,FLAG\n"
+                                    "k       EQU *+2\n"
+                                    "        FCB k\n",
+                                    opt);
+    ASSERT_TRUE(r.ok) << r.errors.front();
+    EXPECT_EQ(r.image, (bytes{1, 2, 0x41, 1, 6}));
+}
+
+TEST(Directives, LocalLabelsAreScopedBetweenGlobalLabels) {
+    bytes img = assemble_ok(
+        "first   NOP\n"
+        ".loop   BRA .loop\n"
+        "@x      BRA @x\n"
+        "second  NOP\n"
+        ".loop   BRA .loop\n"
+        "        BRA first.loop\n");
+    EXPECT_EQ(img, (bytes{0x12, 0x20, 0xFE, 0x20, 0xFE, 0x12, 0x20, 0xFE, 0x20, 0xF7}));
+}
+
+TEST(Directives, EquDoesNotOpenANewLocalScope) {
+    bytes img = assemble_ok(
+        "start   NOP\n"
+        "K       EQU 3\n"
+        ".l      BRA start.l\n");
+    EXPECT_EQ(img, (bytes{0x12, 0x20, 0xFE}));
+}
+
+TEST(Directives, LabelForms) {
+    // Column-1 labels with or without colon, indented labels with colon, and
+    // mnemonics or directives written in column 1.
+    bytes img = assemble_ok(
+        "a: NOP\n"
+        "b NOP\n"
+        "   c: NOP\n"
+        "NOP\n"
+        "FDB a,b,c\n"
+        "* comment\n"
+        "   * indented comment\n"
+        "\n"
+        "   ; comment\n"
+        "END\n"
+        "   garbage after END is not read\n");
+    EXPECT_EQ(img, (bytes{0x12, 0x12, 0x12, 0x12, 0x10, 0x00, 0x10, 0x01, 0x10, 0x02}));
+}
+
+TEST(Directives, Expressions) {
+    struct { const char* expr; int value; } cases[] = {
+        {"1+2*3", 7}, {"(1+2)*3", 9}, {"7/2", 3}, {"7%3", 1}, {"-7/2", -3},
+        {"$F0|$0F", 0xFF}, {"$FF&$0F", 0x0F}, {"$FF^$0F", 0xF0}, {"~0&$FF", 0xFF},
+        {"1<<4", 16}, {"$80>>3", 16}, {"1+2<<1", 6}, {"6&3|8", 10}, {"%1010", 10},
+        {"'A'+1", 0x42}, {"'a", 0x61}, {"$1234>>8", 0x12}, {"-(-3)", 3}, {"0x1F", 31},
+        {"* - $1000", 0}, {"2*-1", -2}, {" 1 + 1 ", 2},
+    };
+    for (const auto& c : cases) {
+        bytes img = assemble_ok(line(std::string("FDB ") + c.expr));
+        ASSERT_EQ(img.size(), 2u) << c.expr;
+        EXPECT_EQ(static_cast<int16_t>(img[0] << 8 | img[1]), c.value) << c.expr;
+    }
+}
+
+TEST(Directives, IncludeAndIncludebinAreRelativeToTheIncludingFile) {
+    std::string dir = scratch_dir("include");
+    std::filesystem::create_directories(dir + "/sub");
+    write_text(dir + "/main.asm",
+               "        FCB 1\n"
+               "        INCLUDE \"sub/part.inc\"\n"
+               "        FCB 4\n"
+               "        FDB value\n");
+    write_text(dir + "/sub/part.inc",
+               "value   EQU $55AA\n"
+               "        FCB 2\n"
+               "        INCLUDEBIN data.bin\n");
+    write_text(dir + "/sub/data.bin", std::string("\x03\x00\xFF", 3));
+    asm_options opt;
+    opt.listing = true;
+    asm_result r = asm_AssembleFile(dir + "/main.asm", opt);
+    ASSERT_TRUE(r.ok) << r.errors.front();
+    EXPECT_EQ(r.image, (bytes{1, 2, 3, 0, 0xFF, 4, 0x55, 0xAA}));
+    EXPECT_EQ(r.files.size(), 3u);
+}
+
+TEST(Directives, ListingShowsAddressBytesAndSource) {
+    asm_options opt;
+    opt.org = 0xE800;
+    opt.listing = true;
+    asm_result r = asm_AssembleText("t.asm",
+                                    "* monitor\n"
+                                    "start   LDX #$1234 ; comment\n"
+                                    "K       EQU $42\n"
+                                    "        FCC \"ABCDEFG\"\n",
+                                    opt);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.listing,
+              "                      * monitor\n"
+              "E800  8E 12 34        start   LDX #$1234 ; comment\n"
+              "=0042                 K       EQU $42\n"
+              "E803  41 42 43 44 45          FCC \"ABCDEFG\"\n"
+              "E808  46 47\n");
+}
+
+}  // namespace

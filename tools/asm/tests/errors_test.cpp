@@ -1,0 +1,144 @@
+// Error reports: FILE:LINE, every error of a run, and no crash on any text.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tools/asm/tests/helpers.h"
+
+namespace {
+
+TEST(Errors, EachKindIsReportedWithItsLine) {
+    struct { const char* source; const char* error; } cases[] = {
+        {"        NOP\n        LDA nowhere\n", "test.asm:2: undefined label nowhere"},
+        {"x NOP\nx NOP\n", "test.asm:2: duplicate label x"},
+        {"x EQU 1\nx SET 2\n", "test.asm:2: duplicate label x"},
+        {"        FOO 1\n", "test.asm:1: unknown mnemonic FOO"},
+        {"        LDA #256\n", "test.asm:1: value out of range"},
+        {"        LDA #-129\n", "test.asm:1: value out of range"},
+        {"        LDD #$10000\n", "test.asm:1: value out of range"},
+        {"        FCB 300\n", "test.asm:1: value out of range"},
+        {"        LDA <$1234\n", "test.asm:1: value out of range"},
+        {"        LDA <200,X\n", "test.asm:1: value out of range"},
+        {"        BRA *+130\n", "test.asm:1: branch out of range"},
+        {"        BEQ *-127\n", "test.asm:1: branch out of range"},
+        {"        STA #1\n", "test.asm:1: bad operand"},
+        {"        LDA [,X+]\n", "test.asm:1: bad operand"},
+        {"        LDA [,-X]\n", "test.asm:1: bad operand"},
+        {"        LDA ,Z\n", "test.asm:1: bad operand"},
+        {"        LDA 1,X+\n", "test.asm:1: bad operand"},
+        {"        LDA ,PC+\n", "test.asm:1: bad operand"},
+        {"        LEAX $1234\n", "test.asm:1: bad operand"},
+        {"        NOP 1\n", "test.asm:1: bad operand"},
+        {"        TFR A\n", "test.asm:1: bad operand"},
+        {"        TFR A,Q\n", "test.asm:1: bad operand"},
+        {"        PSHS A,Q\n", "test.asm:1: bad operand"},
+        {"        LDA\n", "test.asm:1: missing operand"},
+        {"        FDB 1/0\n", "test.asm:1: division by zero"},
+        {"        FDB (1+2\n", "test.asm:1: missing )"},
+        {"        FDB 1+\n", "test.asm:1: bad expression"},
+        {"        FDB 12AB\n", "test.asm:1: bad number"},
+        {"        FDB %102\n", "test.asm:1: bad number"},
+        {"        FCC \"abc\n", "test.asm:1: unterminated string"},
+        {"        RMB later\nlater   NOP\n", "test.asm:1: value must be defined before this line"},
+        {"        ORG $10000\n", "test.asm:1: value out of range"},
+        {"        INCLUDE missing.inc\n", "test.asm:1: cannot open missing.inc"},
+        {"        EQU 3\n", "test.asm:1: missing label"},
+        {"1abc    NOP\n", "test.asm:1: bad label 1abc"},
+        {"        ORG $FFFF\n        FDB 1\n", "test.asm:2: address beyond $FFFF"},
+        {"        FCB 1\n        ORG $1000\n        FCB 2\n", "test.asm:3: code overlaps earlier code at $1000"},
+    };
+    for (const auto& c : cases) {
+        asm_options opt;
+        opt.org = 0x1000;
+        auto errors = assemble_errors(c.source, opt);
+        ASSERT_FALSE(errors.empty()) << c.source;
+        EXPECT_EQ(errors.front(), c.error) << c.source;
+    }
+}
+
+TEST(Errors, ImageBoundsAreErrors) {
+    asm_options opt;
+    opt.org = 0xE800;
+    opt.size = 4;
+    auto below = assemble_errors("        ORG $E000\n        NOP\n", opt);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0], "test.asm:2: code below the image start");
+    auto beyond = assemble_errors("        FCB 1,2,3\n        FDB 4\n", opt);
+    ASSERT_EQ(beyond.size(), 1u);
+    EXPECT_EQ(beyond[0], "test.asm:2: image larger than its size");
+}
+
+TEST(Errors, AllErrorsOfARunAreReportedInOrder) {
+    auto errors = assemble_errors(
+        "        LDA #300\n"
+        "        NOP\n"
+        "        BOGUS\n"
+        "        JMP nowhere\n");
+    EXPECT_EQ(errors, (std::vector<std::string>{"test.asm:1: value out of range",
+                                                "test.asm:3: unknown mnemonic BOGUS",
+                                                "test.asm:4: undefined label nowhere"}));
+}
+
+TEST(Errors, IncludedFilesReportTheirOwnNameAndLine) {
+    std::string dir = scratch_dir("errors");
+    write_text(dir + "/main.asm", "        NOP\n        INCLUDE part.inc\n        BAD\n");
+    write_text(dir + "/part.inc", "\n        LDA #999\n");
+    asm_result r = asm_AssembleFile(dir + "/main.asm", {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, (std::vector<std::string>{dir + "/part.inc:2: value out of range",
+                                                  dir + "/main.asm:3: unknown mnemonic BAD"}));
+}
+
+TEST(Errors, RecursiveIncludeStops) {
+    std::string dir = scratch_dir("recursive");
+    write_text(dir + "/self.asm", "        NOP\n        INCLUDE self.asm\n");
+    asm_result r = asm_AssembleFile(dir + "/self.asm", {});
+    EXPECT_FALSE(r.ok);
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_NE(r.errors.front().find("INCLUDE nested too deeply"), std::string::npos);
+}
+
+TEST(Errors, BadDefinesAndMissingFiles) {
+    asm_options opt;
+    opt.defines = {{"1X", "2"}};
+    EXPECT_FALSE(asm_AssembleText("t.asm", "", opt).ok);
+    opt.defines = {{"X", "1+"}};
+    EXPECT_FALSE(asm_AssembleText("t.asm", "", opt).ok);
+    asm_result r = asm_AssembleFile("/nonexistent/none.asm", {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"/nonexistent/none.asm: cannot open file"}));
+}
+
+// Random text, random tokens of the language and deep nesting: the assembler
+// must answer, ok or not, without crashing or hanging.
+TEST(Errors, GarbageNeverCrashes) {
+    std::mt19937 rng(6809);
+    const std::vector<std::string> tokens = {
+        "LDA", "STA", "PSHS", "TFR", "LBRA", "BRA", "FCB", "FDB", "FCC", "ORG", "RMB", "FILL", "EQU",
+        "SET", "SETDP", "END", "INCLUDE", "INCLUDEBIN", ",", "[", "]", "(", ")", "#", "<", ">", "'",
+        "\"", "*", "-", "+", "~", "/", "%", "$", "<<", ">>", "X", "PCR", "A", "D", ",--S", "$FFFF",
+        "65535", "0", "lbl", ".l", "@x", ":", ";", " ", "\t", "\n", "\r", std::string(1, '\0'), "\xFF",
+    };
+    for (int run = 0; run < 3000; ++run) {
+        std::string src;
+        int n = static_cast<int>(rng() % 60);
+        for (int k = 0; k < n; ++k) {
+            if (rng() % 4 == 0)
+                src += static_cast<char>(rng() % 256);
+            else
+                src += tokens[rng() % tokens.size()];
+        }
+        asm_options opt;
+        if (run % 2) opt.org = static_cast<int>(rng() % 0x10000);
+        asm_result r = asm_AssembleText("fuzz.asm", src, opt);
+        if (!r.ok) {
+            EXPECT_FALSE(r.errors.empty());
+        }
+    }
+    std::string deep = "        FDB " + std::string(100000, '(') + "1" + std::string(100000, ')') + "\n";
+    EXPECT_FALSE(asm_AssembleText("deep.asm", deep, {}).ok);
+    std::string minus = "        FDB " + std::string(100000, '-') + "1\n";
+    EXPECT_FALSE(asm_AssembleText("deep.asm", minus, {}).ok);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "tools/asm/tests/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+bytes assemble_ok(const std::string& src, int org) {
+    asm_options opt;
+    opt.org = org;
+    asm_result r = asm_AssembleText("test.asm", src, opt);
+    EXPECT_TRUE(r.ok) << src << "\n" << (r.errors.empty() ? "" : r.errors.front());
+    return r.image;
+}
+
+std::vector<std::string> assemble_errors(const std::string& src, const asm_options& opt) {
+    asm_result r = asm_AssembleText("test.asm", src, opt);
+    EXPECT_FALSE(r.ok) << src;
+    EXPECT_TRUE(r.image.empty());
+    return r.errors;
+}
+
+std::string line(const std::string& text) { return "        " + text + "\n"; }
+
+std::string scratch_dir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("to7asm_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bytes read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,21 @@
+// Helpers shared by the assembler tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/asm/asm.h"
+
+using bytes = std::vector<uint8_t>;
+
+// Assembles `src` at --org `org` and returns the image; fails the test on errors.
+bytes assemble_ok(const std::string& src, int org = 0x1000);
+// Assembles `src`, expecting errors; returns them.
+std::vector<std::string> assemble_errors(const std::string& src, const asm_options& opt = {});
+// Source of one instruction, indented.
+std::string line(const std::string& text);
+// A fresh scratch folder for files the test writes.
+std::string scratch_dir(const std::string& name);
+void write_text(const std::string& path, const std::string& text);
+bytes read_file(const std::string& path);

@@ -1,0 +1,67 @@
+// Small text helpers shared by the assembler's parsers.
+#include <cctype>
+#include <string>
+
+#include "tools/asm/internal.h"
+
+std::string_view asm_trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string asm_upper(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+// Length of the quoted item starting at s[i]: a string up to its closing quote, or
+// the open character constant 'c when a single quote is never closed.
+size_t asm_quoted_length(std::string_view s, size_t i) {
+    char q = s[i];
+    if (q == '\'' && i + 2 < s.size() && s[i + 2] == '\'') return 3;
+    size_t end = s.find(q, i + 1);
+    if (end != std::string_view::npos) return end - i + 1;
+    if (q == '\'') return i + 1 < s.size() ? 2 : 1;
+    return s.size() - i;
+}
+
+std::vector<std::string_view> asm_split_commas(std::string_view s) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    int parens = 0;
+    for (size_t i = 0; i < s.size();) {
+        char ch = s[i];
+        if (ch == '\'' || ch == '"') {
+            i += asm_quoted_length(s, i);
+            continue;
+        }
+        if (ch == '(') ++parens;
+        if (ch == ')' && parens > 0) --parens;
+        if (ch == ',' && parens == 0) {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    parts.push_back(s.substr(start));
+    return parts;
+}
+
+bool asm_is_ident_start(char ch) {
+    return std::isalpha(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '@';
+}
+
+bool asm_is_ident_char(char ch) {
+    return asm_is_ident_start(ch) || std::isdigit(static_cast<unsigned char>(ch)) || ch == '?';
+}
+
+bool asm_is_local(std::string_view name) {
+    return !name.empty() && (name[0] == '.' || name[0] == '@');
+}
+
+std::string asm_symbol_name(const asm_context& c, std::string_view name) {
+    if (asm_is_local(name)) return c.scope + std::string(name);
+    return std::string(name);
+}
