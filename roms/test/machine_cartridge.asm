@@ -14,7 +14,7 @@
 
 * Bank 0. The write at $0200 maps bank 1, which goes on at $0203.
         ORG     $0200
-        STA     $0001
+        STA     >$0001          ; extended: 3 bytes
         ORG     $020B
         LDA     #$B0
         STA     $6121
@@ -24,4 +24,4 @@
         ORG     $4203
         LDA     #$B1
         STA     $6120
-        STA     $0000
+        STA     >$0000
