@@ -9,6 +9,7 @@
 #include "media/disk.h"
 #include "media/sap.h"
 #include "media/tests/fixture.h"
+#include "media/tests/sap_fixture.h"
 
 using namespace media_test;
 
@@ -21,28 +22,6 @@ constexpr int SECTOR = 0x604C;
 constexpr int INTERLEAVE = 0x604D;
 constexpr int STATUS = 0x604E;
 constexpr int BUFFER = 0x604F;
-
-uint8_t pattern(int track, int sector, int i) { return static_cast<uint8_t>(track * 31 + sector * 7 + i); }
-
-sap_sector sector_data(int track, int sector) {
-    sap_sector s{};
-    for (int i = 0; i < SAP_SECTOR_SIZE; ++i)
-        s[static_cast<size_t>(i)] = pattern(track, sector, i);
-    return s;
-}
-
-// A full image whose every sector holds its own pattern.
-std::vector<uint8_t> full_image() {
-    std::vector<uint8_t> image(sap_header.begin(), sap_header.end());
-    for (int t = 0; t < SAP_TRACKS; ++t)
-        for (int s = 1; s <= SAP_SECTORS; ++s) {
-            const sap_record r = sap_make_record(t, s, sector_data(t, s));
-            image.insert(image.end(), r.begin(), r.end());
-        }
-    return image;
-}
-
-size_t at(int track, int sector) { return static_cast<size_t>(sap_offset(track, sector)); }
 
 // Changes a record's format byte and makes its checksum match again.
 void set_format(std::vector<uint8_t>& bytes, int track, int sector, int format) {

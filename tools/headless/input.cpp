@@ -1,0 +1,65 @@
+#include "tools/headless/input.h"
+
+#include "controls/keys.h"
+#include "machine/to7.h"
+
+namespace {
+
+constexpr uint32_t FRAME_US = 20000;
+constexpr uint32_t TYPING_STEP_US = 100000;  // each key held, and each gap, longer than this
+constexpr size_t COMMAND_MAX = 128;
+
+}  // namespace
+
+runner_input::runner_input(std::vector<key_press> keys, std::vector<typed_text> texts)
+    : keys_(std::move(keys)), texts_(std::move(texts)) {}
+
+void runner_input::before_frame(int frame) {
+    for (const key_press& k : keys_) {
+        if (frame == k.frame + k.hold)
+            to7_HandleKeyPress(k.key, 0);
+    }
+    for (const key_press& k : keys_) {
+        if (frame == k.frame)
+            to7_HandleKeyPress(k.key, 1);
+    }
+    const uint32_t now = static_cast<uint32_t>(frame) * FRAME_US;
+    for (const typed_text& t : texts_) {
+        if (frame != t.frame)
+            continue;
+        // A new text replaces one being typed; its key comes up first.
+        if (command_pending_ && command_key_ >= 0)
+            to7_HandleKeyPress(command_key_, 0);
+        command_ = t.text.substr(0, COMMAND_MAX);
+        command_index_ = 0;
+        command_mode_ = true;
+        command_pending_ = false;
+        command_key_ = -1;
+        last_event_time_ = now - TYPING_STEP_US - 1;  // the first key goes down at once
+    }
+    if (command_mode_)
+        type_step(now);
+}
+
+void runner_input::type_step(uint32_t now) {
+    if (now - last_event_time_ <= TYPING_STEP_US)
+        return;
+    last_event_time_ = now;
+    if (command_pending_) {
+        command_pending_ = false;
+        if (command_key_ >= 0 && command_key_ < KBD_MAX_ENTRIES)
+            to7_HandleKeyPress(command_key_, 0);
+        return;
+    }
+    if (command_index_ >= command_.size()) {
+        command_mode_ = false;
+        command_key_ = -1;
+        return;
+    }
+    const int key = thom_get_key_from_ascii(static_cast<signed char>(command_[command_index_++]));
+    if (key >= 0) {
+        command_key_ = key;
+        command_pending_ = true;
+        to7_HandleKeyPress(key, 1);
+    }
+}

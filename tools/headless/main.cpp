@@ -1,0 +1,133 @@
+// to7-headless: the emulated machine run as the program runs it, without a
+// display: build, cartridge, cold reset, then frames; results as files.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "cpu/mc6809.h"
+#include "host/sound.h"
+#include "host/video.h"
+#include "machine/to7.h"
+#include "media/disk.h"
+#include "media/emu_memory.h"
+#include "media/k7.h"
+#include "tools/headless/input.h"
+#include "tools/headless/options.h"
+#include "tools/headless/picture.h"
+#include "tools/headless/trace.h"
+#include "tools/headless/wave.h"
+
+namespace {
+
+constexpr const char* DEFAULT_CART = "./memo7/basic128.m7";
+constexpr auto FRAME_TIME = std::chrono::microseconds(20000);
+// The frame's own samples: 441 at 22050 Hz, handed over doubled.
+constexpr size_t FRAME_SAMPLES = 882;
+
+int fail(const std::string& what, const char* why) {
+    std::fprintf(stderr, "to7-headless: %s: %s\n", what.c_str(), why);
+    return 1;
+}
+
+// Names given on the command line stay relative to where the runner started.
+void make_absolute(std::string& path) {
+    if (!path.empty())
+        path = std::filesystem::absolute(path).string();
+}
+
+void print_dump(const memory_dump& d) {
+    for (int offset = 0; offset < d.length; offset += 16) {
+        std::printf("%04X:", (d.address + offset) & 0xFFFF);
+        for (int i = offset; i < d.length && i < offset + 16; ++i)
+            std::printf(" %02X", media_peek((d.address + i) & 0xFFFF));
+        std::printf("\n");
+    }
+}
+
+// As the program starts it: with the controller ROM, else without it,
+// reporting the first failure when the second attempt works.
+bool build_machine() {
+    if (to7_Init(DISK_CTRL_ROM))
+        return true;
+    if (!to7_Init(DISK_CTRL_NONE)) {
+        std::fprintf(stderr, "%s\n", to7_error_msg);
+        return false;
+    }
+    std::printf("%s\n", to7_error_msg);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = parse_options(argc, argv);
+    if (!parsed)
+        return 2;
+    runner_options o = std::move(*parsed);
+    for (std::string* path : {&o.cart, &o.k7, &o.sap[0], &o.sap[1], &o.png, &o.wav, &o.trace})
+        make_absolute(*path);
+    if (!o.dir.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(o.dir, ec);
+        if (ec)
+            return fail(o.dir, ec.message().c_str());
+    }
+
+    if (!build_machine())
+        return 1;
+    if (!o.trace.empty() && !trace_start(o.trace))
+        return fail(o.trace, "cannot create the trace file");
+
+    if (!o.cart.empty()) {
+        if (!to7_LoadMemo7(o.cart.c_str()))
+            return fail(o.cart, to7_error_msg);
+    } else if (std::filesystem::exists(DEFAULT_CART)) {
+        to7_LoadMemo7(DEFAULT_CART);  // as at start-up, a bad default leaves the port empty
+    }
+    if (!o.k7.empty() && to7_LoadK7(o.k7.c_str()) != 0)
+        return fail(o.k7, to7_error_msg);
+    for (int drive = 0; drive < 2; ++drive) {
+        if (!o.sap[drive].empty() && to7_LoadDisk(drive, o.sap[drive].c_str()) != 0)
+            return fail(o.sap[drive], to7_error_msg);
+    }
+    InitGraphic();
+    to7_ColdReset();
+
+    wave_writer wav;
+    if (!o.wav.empty() && !wav.open(o.wav))
+        return fail(o.wav, "cannot create the sound file");
+
+    runner_input input(o.keys, o.texts);
+    const uint64_t first_cycle = mc6809_clock();
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < o.frames; ++frame) {
+        input.before_frame(frame);
+        to7_DoFrame();
+        PlaySoundBuffer();
+        if (!o.wav.empty())
+            wav.append(sdl_sound_buffer, FRAME_SAMPLES);
+        if (!o.bench)
+            std::this_thread::sleep_until(start + (frame + 1) * FRAME_TIME);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+    if (!trace_stop())
+        return fail(o.trace, "write error");
+    if (!o.wav.empty() && !wav.close())
+        return fail(o.wav, "write error");
+    if (!o.png.empty() && !write_png(o.png))
+        return fail(o.png, "cannot write the picture");
+    for (const memory_dump& d : o.dumps)
+        print_dump(d);
+    if (o.bench) {
+        const uint64_t cycles = mc6809_clock() - first_cycle;
+        const double seconds = elapsed.count() > 0 ? elapsed.count() : 1e-9;
+        std::printf("%d frames in %.3f s: %.1f frames/s, %.3f emulated MHz, %" PRIu64 " emulated cycles\n", o.frames,
+                    seconds, o.frames / seconds, static_cast<double>(cycles) / seconds / 1e6, cycles);
+    }
+    return 0;
+}

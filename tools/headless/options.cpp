@@ -1,0 +1,175 @@
+#include "tools/headless/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "controls/keys.h"
+
+const char* const runner_usage =
+    "usage: to7-headless [--dir DIR] [--cart FILE] [--k7 FILE] [--sap FILE] [--sap1 FILE] [--frames N]"
+    " [--key NAME@FRAME[+HOLD]] [--type TEXT@FRAME] [--png FILE] [--wav FILE] [--dump ADDR:LEN]"
+    " [--trace FILE] [--bench]";
+
+namespace {
+
+constexpr int DEFAULT_HOLD = 6;
+
+bool to_int(std::string_view s, int& out, int base = 10) {
+    if (s.empty())
+        return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
+    return ec == std::errc{} && end == s.data() + s.size();
+}
+
+// Decimal, or hexadecimal after "0x" or "$".
+bool to_count(std::string_view s, int& out) {
+    if (s.starts_with("0x") || s.starts_with("0X"))
+        return to_int(s.substr(2), out, 16);
+    if (s.starts_with("$"))
+        return to_int(s.substr(1), out, 16);
+    return to_int(s, out);
+}
+
+int key_by_name(const std::string& name) {
+    const int exact = thom_get_key_from_name(name.c_str());
+    if (exact >= 0)
+        return exact;
+    for (const psp_thom_key_t& k : psp_thom_key_info) {
+        if (name.size() == std::strlen(k.name) &&
+            std::equal(name.begin(), name.end(), k.name, [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+            }))
+            return k.key;
+    }
+    return -1;
+}
+
+// NAME@FRAME[+HOLD]; the name itself may be "@" or "+".
+bool parse_key(const std::string& arg, key_press& out) {
+    const size_t at = arg.rfind('@');
+    if (at == std::string::npos || at == 0)
+        return false;
+    std::string_view when = std::string_view(arg).substr(at + 1);
+    out.hold = DEFAULT_HOLD;
+    if (const size_t plus = when.find('+'); plus != std::string_view::npos) {
+        if (!to_int(when.substr(plus + 1), out.hold) || out.hold < 1)
+            return false;
+        when = when.substr(0, plus);
+    }
+    out.key = key_by_name(arg.substr(0, at));
+    return out.key >= 0 && to_int(when, out.frame) && out.frame >= 0;
+}
+
+// "\n" in the text stands for a line feed (typed as CNT), "\\" for a backslash.
+std::string unescape(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '\\')) {
+            out += s[i + 1] == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool parse_text(const std::string& arg, typed_text& out) {
+    const size_t at = arg.rfind('@');
+    if (at == std::string::npos)
+        return false;
+    out.text = unescape(std::string_view(arg).substr(0, at));
+    return to_int(std::string_view(arg).substr(at + 1), out.frame) && out.frame >= 0;
+}
+
+bool parse_dump(const std::string& arg, memory_dump& out) {
+    const size_t colon = arg.find(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string_view addr = std::string_view(arg).substr(0, colon);
+    if (addr.starts_with("$"))
+        addr.remove_prefix(1);
+    else if (addr.starts_with("0x") || addr.starts_with("0X"))
+        addr.remove_prefix(2);
+    return to_int(addr, out.address, 16) && out.address >= 0 && out.address <= 0xFFFF &&
+           to_count(std::string_view(arg).substr(colon + 1), out.length) && out.length >= 0 && out.length <= 0x10000;
+}
+
+bool fail(const char* what, const char* arg) {
+    std::fprintf(stderr, "to7-headless: %s: %s\n", what, arg);
+    return false;
+}
+
+bool parse_into(int argc, char** argv, runner_options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        if (name == "--bench") {
+            o.bench = true;
+            continue;
+        }
+        std::string value;
+        if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        } else if (name.starts_with("--") && i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            return fail("unknown or incomplete option", argv[i]);
+        }
+        const char* v = value.c_str();
+        if (name == "--dir") {
+            o.dir = value;
+        } else if (name == "--cart") {
+            o.cart = value;
+        } else if (name == "--k7") {
+            o.k7 = value;
+        } else if (name == "--sap") {
+            o.sap[0] = value;
+        } else if (name == "--sap1") {
+            o.sap[1] = value;
+        } else if (name == "--png") {
+            o.png = value;
+        } else if (name == "--wav") {
+            o.wav = value;
+        } else if (name == "--trace") {
+            o.trace = value;
+        } else if (name == "--frames") {
+            if (!to_int(value, o.frames) || o.frames < 0)
+                return fail("bad frame count", v);
+        } else if (name == "--key") {
+            key_press k{};
+            if (!parse_key(value, k))
+                return fail("bad key (NAME@FRAME[+HOLD])", v);
+            o.keys.push_back(k);
+        } else if (name == "--type") {
+            typed_text t;
+            if (!parse_text(value, t))
+                return fail("bad text (TEXT@FRAME)", v);
+            o.texts.push_back(std::move(t));
+        } else if (name == "--dump") {
+            memory_dump d{};
+            if (!parse_dump(value, d))
+                return fail("bad dump (ADDR:LEN)", v);
+            o.dumps.push_back(d);
+        } else {
+            return fail("unknown option", name.c_str());
+        }
+        if (value.empty())
+            return fail("empty value", name.c_str());
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<runner_options> parse_options(int argc, char** argv) {
+    runner_options o;
+    if (!parse_into(argc, argv, o)) {
+        std::fprintf(stderr, "%s\n", runner_usage);
+        return std::nullopt;
+    }
+    return o;
+}

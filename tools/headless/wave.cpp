@@ -1,0 +1,53 @@
+#include "tools/headless/wave.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t RATE = 44100;
+constexpr uint32_t HEADER_SIZE = 44;
+
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::array<uint8_t, HEADER_SIZE> header(uint32_t samples) {
+    std::array<uint8_t, HEADER_SIZE> h = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
+                                          'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,  // PCM, mono
+                                          0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 8, 0,           // 1 byte a frame, 8 bits
+                                          'd', 'a', 't', 'a', 0, 0, 0, 0};
+    put32(&h[4], HEADER_SIZE - 8 + samples);
+    put32(&h[24], RATE);
+    put32(&h[28], RATE);
+    put32(&h[40], samples);
+    return h;
+}
+
+}  // namespace
+
+bool wave_writer::open(const std::string& path) {
+    file_ = media_open(path.c_str(), "wb");
+    samples_ = 0;
+    if (!file_)
+        return false;
+    const auto h = header(0);
+    return std::fwrite(h.data(), 1, h.size(), file_.get()) == h.size();
+}
+
+void wave_writer::append(const uint8_t* samples, size_t count) {
+    if (file_)
+        samples_ += static_cast<uint32_t>(std::fwrite(samples, 1, count, file_.get()));
+}
+
+bool wave_writer::close() {
+    if (!file_)
+        return false;
+    const auto h = header(samples_);
+    const bool ok = std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
+                    std::fwrite(h.data(), 1, h.size(), file_.get()) == h.size() && std::fflush(file_.get()) == 0 &&
+                    !std::ferror(file_.get());
+    file_.reset();
+    return ok;
+}

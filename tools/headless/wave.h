@@ -1,0 +1,20 @@
+// Sound written as a WAV file: 8-bit unsigned, mono, 44100 Hz.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "media/file.h"
+
+class wave_writer {
+public:
+    // False when the file cannot be created.
+    bool open(const std::string& path);
+    void append(const uint8_t* samples, size_t count);
+    // Writes the final chunk sizes; false on any write error.
+    bool close();
+
+private:
+    media_file file_;
+    uint32_t samples_ = 0;
+};
