@@ -1,22 +1,39 @@
-; A busy machine for the frame benchmark: arithmetic, a steady stream of
-; video writes over both pages, and the timer interrupt at 50 Hz.
-CRC     equ $E7C1
+; A busy machine for the frame benchmark, over and over: pseudo-random bytes
+; made by a subroutine, a block copy by words, a checksum, a bubble sort,
+; then four character cells drawn (8 form bytes and 8 colour bytes each) at
+; the next places of the screen; the timer interrupts at 50 Hz all along.
 DDRC    equ $E7C2
 PRC     equ $E7C3
 TCR     equ $E7C5
 TMSB    equ $E7C6
 TLSB    equ $E7C7
-TICKS   equ $6100           ; timer interrupts taken, 16 bits
-SUM     equ $6102
-PAGE    equ $6104
 PERIOD  equ 19968           ; one frame of cycles
 
+SEED    equ $00             ; direct-page variables, page $61
+SUM     equ $02
+SWAPPED equ $04
+CELL    equ $06             ; screen offset of the next character cell
+TICKS   equ $08             ; timer interrupts taken
+ROUNDS  equ $0A
+COLUMN  equ $0C             ; of the next cell, 0 to 39
+SRC     equ $6200
+DST     equ $6300
+SORTBUF equ $6400
+NCOPY   equ 64
+NSORT   equ 24
+
         org $E800
+        setdp $61
 reset   lds #$7F00
+        lda #$61
+        tfr a,dp
+        ldd #$1234
+        std <SEED
         ldd #0
-        std TICKS
-        std SUM
-        sta PAGE
+        std <CELL
+        std <TICKS
+        std <ROUNDS
+        clr <COLUMN
         lda #$FF
         sta DDRC
         lda #$01
@@ -28,30 +45,126 @@ reset   lds #$7F00
         sta TCR
         andcc #$EF
 
-pass    lda PAGE
-        eora #$01
-        sta PAGE
-        sta PRC
-        ldx #$4000
-        ldy #$E800
-cell    lda ,y+             ; some ROM bytes through the arithmetic
-        ldb #$25
-        mul
-        addd SUM
-        std SUM
-        eora ,x
+round   ldx #SRC            ; pseudo-random source bytes
+        ldb #NCOPY
+mix     bsr random
         sta ,x+
-        cmpy #$F000
-        bne same
-        ldy #$E800
-same    cmpx #$4000+8000
-        bne cell
-        bra pass
+        decb
+        bne mix
+
+        ldx #SRC            ; copied by words
+        ldy #DST
+copy    ldd ,x++
+        std ,y++
+        cmpx #SRC+NCOPY
+        bne copy
+
+        ldd #0              ; 16-bit sum of the copy
+        std <SUM
+        ldx #DST
+csum    ldb ,x+
+        clra
+        addd <SUM
+        std <SUM
+        cmpx #DST+NCOPY
+        bne csum
+
+        ldx #DST            ; the first bytes to the sort buffer
+        ldy #SORTBUF
+        ldb #NSORT
+bcopy   lda ,x+
+        sta ,y+
+        decb
+        bne bcopy
+
+        jsr sort
+        ldb #4              ; four character cells a round
+cells   pshs b
+        jsr draw
+        puls b
+        decb
+        bne cells
+        ldd <ROUNDS
+        addd #1
+        std <ROUNDS
+        lbra round
+
+; A = next pseudo-random byte; seed = seed * 5 + $3619. Keeps B.
+random  pshs b
+        ldd <SEED
+        aslb
+        rola
+        aslb
+        rola
+        addd <SEED
+        addd #$3619
+        std <SEED
+        puls b,pc
+
+; Bubble sort of NSORT unsigned bytes at SORTBUF.
+sort    clr <SWAPPED
+        ldx #SORTBUF
+        ldb #NSORT-1
+inner   lda ,x
+        cmpa 1,x
+        bls inorder
+        pshs a
+        lda 1,x
+        sta ,x
+        puls a
+        sta 1,x
+        inc <SWAPPED
+inorder leax 1,x
+        decb
+        bne inner
+        tst <SWAPPED
+        bne sort
+        rts
+
+; One 8-line character cell: form bytes from the sorted buffer, then the
+; colours, at CELL; the cells follow each other over the 1000 of the screen.
+draw    pshs x,y,u
+        ldx #$4000
+        ldd <CELL
+        leax d,x
+        lda #$01
+        sta PRC             ; form page
+        ldy #SORTBUF
+        ldb #8
+        bsr column
+        clr PRC             ; colour page
+        ldy #SRC
+        ldb #8
+        bsr column
+        inc <COLUMN         ; next cell: 40 cells a row, 8 lines a cell
+        lda <COLUMN
+        cmpa #40
+        blo samerow
+        clr <COLUMN
+        ldd <CELL
+        addd #7*40+1
+        bra endrow
+samerow ldd <CELL
+        addd #1
+endrow  cmpd #8000
+        blo keep
+        ldd #0
+keep    std <CELL
+        puls x,y,u,pc
+
+; B bytes from Y, down a column of the screen from X; X is kept.
+column  pshs x
+next    lda ,y+
+        sta ,x
+        leax 40,x
+        decb
+        bne next
+        puls x,pc
 
 irq     lda TMSB            ; clears the timer flag
-        ldd TICKS
+        ldd <TICKS
         addd #1
-        std TICKS
+        std <TICKS
         rti
 
         org $FFF8
