@@ -28,6 +28,9 @@ void PlaySoundBuffer() {
     if (last_index < TO7_SOUND_BUFFER_SIZE)
         std::memset(sound_buffer + last_index, 0, static_cast<size_t>(TO7_SOUND_BUFFER_SIZE - last_index));
     last_index = 0;
-    for (int k = 0; k < TO7_SDL_SOUND_BUFFER_SIZE; k++) sdl_sound_buffer[k] = sound_buffer[k / 2];
+    for (int k = 0; k < TO7_SOUND_BUFFER_SIZE; k++) {
+        sdl_sound_buffer[2 * k] = sound_buffer[k];
+        sdl_sound_buffer[2 * k + 1] = sound_buffer[k];
+    }
     std::memset(sound_buffer, 0, sizeof sound_buffer);
 }

@@ -16,7 +16,8 @@ constexpr uint16_t to7_rgb565(int red, int green, int blue) {
     return static_cast<uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | ((blue & 0xF8) >> 3));
 }
 
-// Fills xcolor from to7_QueryColor; call once before running frames.
+// Fills xcolor from to7_QueryColor and the drawing tables that follow it;
+// call once before running frames.
 void InitGraphic();
 
 // Hooks the machine calls.

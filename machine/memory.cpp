@@ -75,28 +75,45 @@ constexpr std::array<store_fn, 16> store_table = {
     store_monitor_low, store_ignore,                                   // $E000-$FFFF
 };
 
-void FetchInstr(int address, uint8_t* buffer) {
-    address &= 0xFFFF;
-    if ((address & 0xFFF) <= TO7_SEGMENT_SIZE - 5) {
-        std::memcpy(buffer, &byte_at(address), 5);
-        return;
-    }
+// The slow halves of the callbacks: kept out of line so that the common case
+// stays a range test, one segment lookup and the byte access.
+[[gnu::noinline]] void fetch_wrapping(int address, uint8_t* buffer) {
     for (int n = 0; n < 5; n++) buffer[n] = byte_at((address + n) & 0xFFFF);
 }
 
+[[gnu::noinline]] int load_register(int address) {
+    const int value = GetDeviceRegister(address);
+    return value >= 0 ? value : byte_at(address);
+}
+
+[[gnu::noinline]] int load_word_split(int address) {
+    if (is_register(address)) return load_register(address) * 256 + load_register(address + 1);
+    return byte_at(address) * 256 + byte_at((address + 1) & 0xFFFF);
+}
+
+void FetchInstr(int address, uint8_t* buffer) {
+    const unsigned a = static_cast<unsigned>(address);
+    const unsigned offset = a & 0xFFF;
+    if (offset > TO7_SEGMENT_SIZE - 5) [[unlikely]]
+        return fetch_wrapping(address & 0xFFFF, buffer);
+    std::memcpy(buffer, mempager.segment[(a >> 12) & 0xF] + offset, 5);
+}
+
 int LoadByte(int address) {
-    address &= 0xFFFF;
-    if (is_register(address)) {
-        const int value = GetDeviceRegister(address);
-        if (value >= 0) return value;
-    }
-    return byte_at(address);
+    const unsigned a = static_cast<unsigned>(address) & 0xFFFF;
+    if (is_register(static_cast<int>(a))) [[unlikely]]
+        return load_register(static_cast<int>(a));
+    return mempager.segment[a >> 12][a & 0xFFF];
 }
 
 int LoadWord(int address) {
-    address &= 0xFFFF;
-    if (is_register(address)) return LoadByte(address) * 256 + LoadByte(address + 1);
-    return byte_at(address) * 256 + byte_at((address + 1) & 0xFFFF);
+    const unsigned a = static_cast<unsigned>(address) & 0xFFFF;
+    const unsigned offset = a & 0xFFF;
+    // A word inside one segment and outside the registers reads straight through.
+    if (offset == 0xFFF || is_register(static_cast<int>(a))) [[unlikely]]
+        return load_word_split(static_cast<int>(a));
+    const uint8_t* p = mempager.segment[a >> 12] + offset;
+    return p[0] * 256 + p[1];
 }
 
 void StoreByte(int address, int value) {
@@ -104,11 +121,20 @@ void StoreByte(int address, int value) {
     store_table[address >> 12](address, value & 0xFF);
 }
 
-void StoreWord(int address, int value) {
-    address &= 0xFFFF;
+[[gnu::noinline]] void store_word_split(int address, int value) {
     StoreByte(address, (value >> 8) & 0xFF);
     // The low byte of a word at $FFFF would fall outside the address space.
     if (address < 0xFFFF) StoreByte(address + 1, value & 0xFF);
+}
+
+void StoreWord(int address, int value) {
+    address &= 0xFFFF;
+    const int segment = address >> 12;
+    if (store_table[segment] != store_ram || (address & 0xFFF) == 0xFFF) [[unlikely]]
+        return store_word_split(address, value);
+    uint8_t* p = mempager.segment[segment] + (address & 0xFFF);
+    p[0] = static_cast<uint8_t>(value >> 8);
+    p[1] = static_cast<uint8_t>(value);
 }
 
 }  // namespace
