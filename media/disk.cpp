@@ -2,7 +2,6 @@
 #include "media/disk.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "machine/error.h"
 #include "machine/memory.h"

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -106,6 +107,10 @@ bool fail(const char* what, const char* arg) {
 bool parse_into(int argc, char** argv, runner_options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
+        if (name == "--help") {
+            std::printf("%s\n", runner_usage);
+            std::exit(0);
+        }
         if (name == "--bench") {
             o.bench = true;
             continue;
