@@ -21,7 +21,6 @@ inline constexpr std::array<int*, 4> regist = {&xr, &yr, &ur, &sr};
 // Indexed sub-modes by the low nibble of a post-byte with bit 7 set. Offset
 // bytes follow the post-byte and are skipped by advancing PC, so PC-relative
 // forms count from the end of the whole instruction.
-using submode = int (*)(int& r);
 inline int indxp(int& r) { int a = r; r = (r + 1) & 0xFFFF; cpu_clock += 2; return a; }
 inline int indxpp(int& r) { int a = r; r = (r + 2) & 0xFFFF; cpu_clock += 3; return a; }
 inline int indmx(int& r) { r = (r - 1) & 0xFFFF; cpu_clock += 2; return r; }
@@ -57,12 +56,27 @@ inline int indad(int&) {
     return op[1] << 8 | op[2];
 }
 
-inline constexpr std::array<submode, 16> indmod = {
-    indxp, indxpp, indmx, indmmx, indx,  indbx, indax, inder,
-    ind1x, ind2x,  inder, inddx,  ind1p, ind2p, inder, indad,
-};
+// A switch rather than a table of pointers, so the sub-modes inline.
+[[gnu::always_inline]] inline int indmod(int nibble, int& r) {
+    switch (nibble) {
+    case 0x0: return indxp(r);
+    case 0x1: return indxpp(r);
+    case 0x2: return indmx(r);
+    case 0x3: return indmmx(r);
+    case 0x4: return indx(r);
+    case 0x5: return indbx(r);
+    case 0x6: return indax(r);
+    case 0x8: return ind1x(r);
+    case 0x9: return ind2x(r);
+    case 0xB: return inddx(r);
+    case 0xC: return ind1p(r);
+    case 0xD: return ind2p(r);
+    case 0xF: return indad(r);
+    default: return inder(r);  // 7, A, E
+    }
+}
 
-inline int indir() {
+[[gnu::always_inline]] inline int indir() {
     int p = op[0];
     int& r = *regist[(p >> 5) & 3];
     if (!(p & 0x80)) {
@@ -70,7 +84,7 @@ inline int indir() {
         cpu_clock += 1;
         return (r + (n ^ 0x10) - 0x10) & 0xFFFF;  // signed 5-bit offset
     }
-    int a = indmod[p & 0x0F](r);
+    int a = indmod(p & 0x0F, r);
     if (p & 0x10) {
         cpu_clock += 3;
         a = bus.LoadWord(a);
@@ -81,7 +95,7 @@ inline int indir() {
 // The address of a byte or word operand in a memory addressing mode; the two
 // differ only in where an immediate operand starts.
 template <mc6809_mode M>
-inline int adresc() {
+[[gnu::always_inline]] inline int adresc() {
     static_assert(M == DIR || M == IMM || M == IDX || M == EXT, "no operand address in this mode");
     if constexpr (M == DIR) return direc();
     else if constexpr (M == IMM) return immedc();
@@ -90,7 +104,7 @@ inline int adresc() {
 }
 
 template <mc6809_mode M>
-inline int adresl() {
+[[gnu::always_inline]] inline int adresl() {
     if constexpr (M == IMM) return immedl();
     else return adresc<M>();
 }

@@ -19,15 +19,23 @@ extern int res, sign, m1, m2, ovfl, h1, h2, ccrest;
 
 extern uint64_t cpu_clock;
 extern uint64_t cpu_timer;
+// While mc6809_TimeExec runs: its target, and the earlier of that target and
+// the timer deadline, so the step loop makes one comparison per instruction.
+// Every write of cpu_timer goes through set_timer_deadline to keep it true.
+extern uint64_t run_until;
+extern uint64_t run_limit;
+void set_timer_deadline(uint64_t time);
 extern void (*TimerCallback)(void*);
 extern void* timer_data;
 
 extern MC6809_INTERFACE bus;
+extern void (*fetch_instr)(int, uint8_t*);  // bus.FetchInstr, one load nearer the step
 
-// Refilled before every instruction; `op` points past the opcode (and past
-// the second opcode byte of a prefixed instruction).
+// Refilled before every instruction. Handlers read their operand bytes at
+// `op`, just past the opcode; a page prefix moves the operand bytes down over
+// its second opcode byte so `op` never changes.
 extern uint8_t fetch_buffer[5];
-extern const uint8_t* op;
+inline constexpr const uint8_t* op = fetch_buffer + 1;
 
 using handler = void (*)();
 
@@ -46,6 +54,8 @@ inline constexpr std::array<uint8_t, 768> cpu_cycles =
     opcode_column<uint8_t>([](const mc6809_opcode& c) { return c.cycles; });
 inline constexpr std::array<uint8_t, 768> adr =
     opcode_column<uint8_t>([](const mc6809_opcode& c) { return uint8_t(c.adr); });
+// Each `code` entry does the decode step of its cell (PC += taille, clock +=
+// cpu_cycles) and then runs the cell's handler.
 extern const std::array<handler, 768> code;
 
 // CC bits kept as they are in `ccrest`.

@@ -5,6 +5,9 @@
 #include "cpu/ops_modify.h"
 #include "cpu/ops_stack.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace mc6809_core {
 namespace {
 
@@ -131,23 +134,36 @@ constexpr bool cells_match_opcode_map() {
 }
 static_assert(cells_match_opcode_map(), "handler table out of step with mc6809_opcodes");
 
-constexpr std::array<handler, 768> handlers() {
-    std::array<handler, 768> h{};
-    for (int i = 0; i < 768; ++i) h[i] = cells[i].fn;
-    return h;
+// The decode step of one cell: PC past the instruction and the base cycles
+// charged, then the handler. With the cell's length and cycles known at
+// compile time these are two additions of constants, and the handler inlines.
+template <int I>
+void decoded() {
+    pc = (pc + taille[I]) & 0xFFFF;
+    cpu_clock += cpu_cycles[I];
+    cells[I].fn();
+}
+
+template <std::size_t... I>
+constexpr std::array<handler, 768> decoded_cells(std::index_sequence<I...>) {
+    return {decoded<int(I)>...};
 }
 
 // Runs the cell at index as if its first byte were the current opcode.
-inline void run_cell(int index) {
-    pc = (pc + taille[index]) & 0xFFFF;
-    cpu_clock += cpu_cycles[index];
-    code[index]();
-}
+inline void run_cell(int index) { code[index](); }
 
 // The prefix's own cell has length 0: the page-1 and page-2 lengths and
-// cycle counts include it.
-void cd10() { run_cell(MC6809_PAGE1 + *op++); }
-void cd11() { run_cell(MC6809_PAGE2 + *op++); }
+// cycle counts include it. The operand bytes move down over the second
+// opcode byte so the handler finds them at `op`.
+inline void run_prefixed(int page) {
+    int index = page + fetch_buffer[1];
+    fetch_buffer[1] = fetch_buffer[2];
+    fetch_buffer[2] = fetch_buffer[3];
+    fetch_buffer[3] = fetch_buffer[4];
+    run_cell(index);
+}
+void cd10() { run_prefixed(MC6809_PAGE1); }
+void cd11() { run_prefixed(MC6809_PAGE2); }
 
 // The replacement opcode runs as if it stood at the trap byte, with the
 // operand bytes that follow the trap; the trap itself costs nothing.
@@ -168,6 +184,6 @@ void trap() {
 
 }  // namespace
 
-constinit const std::array<handler, 768> code = handlers();
+constinit const std::array<handler, 768> code = decoded_cells(std::make_index_sequence<768>{});
 
 }  // namespace mc6809_core

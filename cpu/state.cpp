@@ -11,6 +11,13 @@ int res = 0, sign = 0, m1 = 0, m2 = 0, ovfl = 0, h1 = 0, h2 = 0, ccrest = 0;
 
 uint64_t cpu_clock = 0;
 uint64_t cpu_timer = MC6809_TIMER_DISARMED;
+uint64_t run_until = 0;
+uint64_t run_limit = 0;
+
+void set_timer_deadline(uint64_t time) {
+    cpu_timer = time;
+    run_limit = time < run_until ? time : run_until;
+}
 
 namespace {
 void no_timer(void*) {}
@@ -22,9 +29,9 @@ void (*TimerCallback)(void*) = no_timer;
 void* timer_data = nullptr;
 
 MC6809_INTERFACE bus{};
+void (*fetch_instr)(int, uint8_t*) = nullptr;
 
 uint8_t fetch_buffer[5] = {};
-const uint8_t* op = fetch_buffer + 1;
 
 int getcc() {
     int c = ccrest;
@@ -52,8 +59,9 @@ using namespace mc6809_core;
 
 void mc6809_Init(const MC6809_INTERFACE* interface) {
     bus = *interface;
+    fetch_instr = bus.FetchInstr;
     cpu_clock = 0;
-    cpu_timer = MC6809_TIMER_DISARMED;
+    set_timer_deadline(MC6809_TIMER_DISARMED);
 }
 
 void mc6809_Reset() {
@@ -66,7 +74,7 @@ void mc6809_Reset() {
 uint64_t mc6809_clock() { return cpu_clock; }
 
 void mc6809_SetTimer(uint64_t time, void (*callback)(void*), void* data) {
-    cpu_timer = time;
+    set_timer_deadline(time);
     TimerCallback = callback ? callback : no_timer;
     timer_data = data;
 }
@@ -96,5 +104,5 @@ void mc6809_SetRegs(const MC6809_REGS* regs, int mask) {
     if (mask & MC6809_REG_S) sr = regs->sr;
     if (mask & MC6809_REG_PC) pc = regs->pc;
     if (mask & MC6809_REG_CLOCK) cpu_clock = regs->cpu_clock;
-    if (mask & MC6809_REG_TIMER) cpu_timer = regs->cpu_timer;
+    if (mask & MC6809_REG_TIMER) set_timer_deadline(regs->cpu_timer);
 }

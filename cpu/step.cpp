@@ -5,15 +5,16 @@ using namespace mc6809_core;
 
 namespace {
 
+// Interrupt, fetch, decode and execute: the step after the timer check.
+inline void execute() {
+    if (mc6809_irq && !(ccrest & CC_I)) irq_entry();
+    fetch_instr(pc, fetch_buffer);
+    code[fetch_buffer[0]]();
+}
+
 inline void step() {
     if (cpu_clock >= cpu_timer) TimerCallback(timer_data);
-    if (mc6809_irq && !(ccrest & CC_I)) irq_entry();
-    bus.FetchInstr(pc, fetch_buffer);
-    int opcode = fetch_buffer[0];
-    pc = (pc + taille[opcode]) & 0xFFFF;
-    cpu_clock += cpu_cycles[opcode];
-    op = fetch_buffer + 1;
-    code[opcode]();
+    execute();
 }
 
 }  // namespace
@@ -26,9 +27,19 @@ int mc6809_StepExec(unsigned int n) {
 
 int mc6809_TimeExec(uint64_t until) {
     int steps = 0;
+    run_until = until;
+    run_limit = cpu_timer < until ? cpu_timer : until;
     while (cpu_clock < until) {
+        // Below run_limit the timer is not due; callbacks that re-arm it
+        // move run_limit with it.
+        while (cpu_clock < run_limit) {
+            execute();
+            ++steps;
+        }
+        if (cpu_clock >= until) break;
         step();
         ++steps;
     }
+    run_until = run_limit = 0;
     return steps;
 }
