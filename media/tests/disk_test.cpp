@@ -114,6 +114,19 @@ TEST_F(Disk, ReadWrapsAroundTheAddressSpace) {
     EXPECT_EQ(ram[0x0080], 0xC7);
 }
 
+TEST_F(Disk, ReadLeavesTheEmptyCartridgePortZero) {
+    // Without a cartridge one page of zeros stands for the whole port.
+    mem.cart.nbank = 0;
+    ASSERT_EQ(to7_LoadDisk(0, image("a.sap").c_str()), 0);
+    ask(0, 6, 7, 0x3F80);
+    EXPECT_EQ(run(ReadSector, 0), 0x00);
+    const sap_sector want = sector_data(6, 7);
+    for (int i = 0; i < 128; ++i) {
+        ASSERT_EQ(ram[0x3F80 + i], 0) << i;
+        ASSERT_EQ(ram[0x4000 + i], want[static_cast<size_t>(128 + i)]) << i;
+    }
+}
+
 TEST_F(Disk, BadRecordsNeverReachMemory) {
     struct Case {
         const char* what;
