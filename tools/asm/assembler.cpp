@@ -198,6 +198,9 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.scope.clear();
     c.ended = false;
     c.depth = 0;
+    // A SET symbol has no value before its first assignment in the pass.
+    for (auto& [name, s] : c.symbols)
+        if (s.is_set) s.known = false;
     const std::string* text = asm_load(c, path);
     c.file = path;
     c.line = 0;

@@ -1,5 +1,7 @@
 // Directives: data, location, files and the direct page.
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +17,14 @@ constexpr std::array<const char*, 12> directives = {
 bool is_string(std::string_view item) {
     if (item.size() < 2 || (item[0] != '"' && item[0] != '\'') || item.back() != item[0]) return false;
     return item.substr(1, item.size() - 2).find(item[0]) == std::string_view::npos;
+}
+
+// The Motorola form FCC /text/: any delimiter that is not part of an expression.
+bool delimited_text(std::string_view s) {
+    if (s.size() < 2 || s.back() != s[0]) return false;
+    char d = s[0];
+    if (std::isalnum(static_cast<unsigned char>(d)) || std::strchr("\"'$%(-+~*_.@<>#", d)) return false;
+    return s.substr(1, s.size() - 2).find(d) == std::string_view::npos;
 }
 
 // Bytes and strings, comma separated.
@@ -98,6 +108,10 @@ bool asm_is_directive(const std::string& upper) {
 void asm_directive(asm_context& c, const std::string& up, std::string_view operand) {
     operand = asm_trim(operand);
     asm_value v;
+    if (up == "FCC" && delimited_text(operand)) {
+        for (char ch : operand.substr(1, operand.size() - 2)) asm_emit(c, static_cast<unsigned char>(ch));
+        return;
+    }
     if (up == "FCB" || up == "FCC") return bytes(c, operand);
     if (up == "FDB") return words(c, operand);
     if (up == "ORG") {

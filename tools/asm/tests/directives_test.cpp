@@ -12,6 +12,7 @@ TEST(Directives, DataDirectives) {
     EXPECT_EQ(assemble_ok(line("FDB $1234,-1,*")), (bytes{0x12, 0x34, 0xFF, 0xFF, 0x10, 0x00}));
     EXPECT_EQ(assemble_ok(line("FCC \"Ab; c\",13,'x'")), (bytes{'A', 'b', ';', ' ', 'c', 13, 'x'}));
     EXPECT_EQ(assemble_ok(line("FCC 'it'")), (bytes{'i', 't'}));
+    EXPECT_EQ(assemble_ok(line("FCC /a,b/")), (bytes{'a', ',', 'b'}));
     EXPECT_EQ(assemble_ok(line("FILL $AA,3")), (bytes{0xAA, 0xAA, 0xAA}));
     // ISO-8859-1 text passes through byte for byte.
     EXPECT_EQ(assemble_ok(line("FCC \"\xE9\"")), (bytes{0xE9}));

@@ -12,6 +12,7 @@ TEST(Errors, EachKindIsReportedWithItsLine) {
         {"        NOP\n        LDA nowhere\n", "test.asm:2: undefined label nowhere"},
         {"x NOP\nx NOP\n", "test.asm:2: duplicate label x"},
         {"x EQU 1\nx SET 2\n", "test.asm:2: duplicate label x"},
+        {"        FCB n\nn       SET 1\n", "test.asm:1: undefined label n"},
         {"        FOO 1\n", "test.asm:1: unknown mnemonic FOO"},
         {"        LDA #256\n", "test.asm:1: value out of range"},
         {"        LDA #-129\n", "test.asm:1: value out of range"},
