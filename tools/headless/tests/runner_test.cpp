@@ -246,6 +246,12 @@ TEST(Runner, CassetteAndDiskThroughTheirOptions) {
         run({"--dir", DISK_DIR, "--sap", (tmp.path / "d.sap").string(), "--frames", "3", "--dump", "6090:16"});
     ASSERT_EQ(sap.status, 0) << sap.err;
     EXPECT_EQ(dump_line(sap.out, "6090"), "6090: 00 00 01 08 01 01 01 10 00 00 00 44 01 01 00 00");
+
+    // With a disk in drive 1 too, its drive check succeeds.
+    const outcome two = run({"--dir", DISK_DIR, "--sap", (tmp.path / "d.sap").string(), "--sap1",
+                             (tmp.path / "d.sap").string(), "--frames", "3", "--dump", "6090:16"});
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(dump_line(two.out, "6090"), "6090: 00 00 01 08 01 01 00 00 00 00 00 44 01 01 00 00");
 }
 
 TEST(Runner, SoundIsWrittenAsWave) {
