@@ -116,9 +116,16 @@ int LoadWord(int address) {
     return p[0] * 256 + p[1];
 }
 
+// Segments 6 to 13, $6000-$DFFF: plain RAM, stored without a handler.
+inline bool is_plain_ram(unsigned segment) { return segment - 6 < 8; }
+
 void StoreByte(int address, int value) {
-    address &= 0xFFFF;
-    store_table[address >> 12](address, value & 0xFF);
+    const unsigned a = static_cast<unsigned>(address) & 0xFFFF;
+    if (is_plain_ram(a >> 12)) [[likely]] {
+        mempager.segment[a >> 12][a & 0xFFF] = static_cast<uint8_t>(value);
+        return;
+    }
+    store_table[a >> 12](static_cast<int>(a), value & 0xFF);
 }
 
 [[gnu::noinline]] void store_word_split(int address, int value) {
@@ -128,11 +135,10 @@ void StoreByte(int address, int value) {
 }
 
 void StoreWord(int address, int value) {
-    address &= 0xFFFF;
-    const int segment = address >> 12;
-    if (store_table[segment] != store_ram || (address & 0xFFF) == 0xFFF) [[unlikely]]
-        return store_word_split(address, value);
-    uint8_t* p = mempager.segment[segment] + (address & 0xFFF);
+    const unsigned a = static_cast<unsigned>(address) & 0xFFFF;
+    if (!is_plain_ram(a >> 12) || (a & 0xFFF) == 0xFFF) [[unlikely]]
+        return store_word_split(static_cast<int>(a), value);
+    uint8_t* p = mempager.segment[a >> 12] + (a & 0xFFF);
     p[0] = static_cast<uint8_t>(value >> 8);
     p[1] = static_cast<uint8_t>(value);
 }

@@ -76,6 +76,22 @@ TEST(Init, FailuresReportTheirCauseAndLeaveNothingBuilt) {
     }
 }
 
+TEST(Init, RomFilesFillTheirAreasOnlyAndShortFilesLeaveZeros) {
+    scratch_dir dir;
+    write_file(dir.file("cd90-640.rom"), std::vector<uint8_t>(3000, 0x11));  // longer than its area
+    write_file(dir.file("to770.rom"), std::vector<uint8_t>(100, 0x22));      // shorter than its area
+    ASSERT_EQ(to7_Init(DISK_CTRL_ROM), 1) << to7_error_msg;
+    const auto& monitor = mem.mon.bank[0];
+    EXPECT_EQ(monitor[0x000], 0x11);
+    EXPECT_EQ(monitor[0x7FF], 0x11);
+    EXPECT_EQ(monitor[0x12E], 0x02);  // a disk trap over the controller ROM
+    EXPECT_EQ(monitor[0x800], 0x22);
+    EXPECT_EQ(monitor[0x800 + 99], 0x22);
+    EXPECT_EQ(monitor[0x800 + 100], 0x00);
+    EXPECT_EQ(monitor[0x1FFE], 0x00);
+    to7_Exit();
+}
+
 class Lifecycle : public machine_test {};
 
 TEST_F(Lifecycle, SecondInitFailsAndKeepsTheFirstMachine) {
