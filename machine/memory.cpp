@@ -92,11 +92,10 @@ constexpr std::array<store_fn, 16> store_table = {
 }
 
 void FetchInstr(int address, uint8_t* buffer) {
-    const unsigned a = static_cast<unsigned>(address);
-    const unsigned offset = a & 0xFFF;
-    if (offset > TO7_SEGMENT_SIZE - 5) [[unlikely]]
+    const uint32_t a = static_cast<uint32_t>(address);
+    if ((a & 0xFFF) > TO7_SEGMENT_SIZE - 5u) [[unlikely]]
         return fetch_wrapping(address & 0xFFFF, buffer);
-    std::memcpy(buffer, mempager.segment[(a >> 12) & 0xF] + offset, 5);
+    std::memcpy(buffer, mempager.segment[(a >> 12) & 0xF] + (a & 0xFFF), 5);
 }
 
 int LoadByte(int address) {
