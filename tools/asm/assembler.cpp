@@ -29,35 +29,33 @@ void list_line(asm_context& c, const char* head, std::string_view bytes_col, std
     out += '\n';
 }
 
+// Data statements longer than a line continue on lines of their own, up to
+// LIST_MAX_BYTES; an EQU or SET line shows its value instead of an address.
 void list_statement(asm_context& c, bool has_op, const asm_value* shown_value) {
-    char head[24];
-    if (shown_value) {
-        std::snprintf(head, sizeof head, "=%04llX ",
-                      static_cast<unsigned long long>(shown_value->v) & 0xFFFFFFFFull);
-    } else if (has_op) {
-        std::snprintf(head, sizeof head, "%04llX  ", static_cast<unsigned long long>(c.stmt_start & 0xFFFF));
-    } else {
-        std::snprintf(head, sizeof head, "      ");
-    }
     const std::vector<uint8_t>& b = c.stmt_bytes;
     size_t shown = std::min(b.size(), LIST_MAX_BYTES);
-    size_t n = 0;
+    size_t at = 0;
     do {
+        char head[24];
+        if (at == 0 && shown_value)
+            std::snprintf(head, sizeof head, "=%04llX ",
+                          static_cast<unsigned long long>(shown_value->v) & 0xFFFFFFFFull);
+        else if (at == 0 && !has_op)
+            std::snprintf(head, sizeof head, "      ");
+        else
+            std::snprintf(head, sizeof head, "%04llX  ",
+                          static_cast<unsigned long long>(c.stmt_start + static_cast<int64_t>(at)) & 0xFFFF);
+        size_t end = std::min(shown, at + LIST_BYTES_PER_LINE);
         std::string col;
-        for (size_t k = 0; k < LIST_BYTES_PER_LINE && n < shown; ++k, ++n) {
+        for (size_t k = at; k < end; ++k) {
             char hex[4];
-            std::snprintf(hex, sizeof hex, "%02X ", b[n]);
+            std::snprintf(hex, sizeof hex, "%02X ", b[k]);
             col += hex;
         }
-        if (n <= LIST_BYTES_PER_LINE) {
-            list_line(c, head, col, c.text);
-        } else {
-            std::snprintf(head, sizeof head, "%04llX  ",
-                          static_cast<unsigned long long>((c.stmt_start + static_cast<int64_t>(n) -
-                                                           static_cast<int64_t>(col.size() / 3)) & 0xFFFF));
-            list_line(c, head, col, n == shown && shown < b.size() ? "..." : "");
-        }
-    } while (n < shown);
+        std::string_view src = at == 0 ? c.text : (end == shown && shown < b.size() ? "..." : "");
+        list_line(c, head, col, src);
+        at = end;
+    } while (at < shown);
 }
 
 bool valid_name(std::string_view name) {
@@ -158,8 +156,10 @@ void statement(asm_context& c, std::string_view raw) {
             if (has_op && up != "ORG") {
                 if (asm_is_directive(up))
                     asm_directive(c, up, rest);
-                else
+                else if (asm_is_mnemonic(up))
                     asm_instruction(c, up, rest);
+                else
+                    asm_error(c, "unknown mnemonic " + std::string(op));
             }
         }
     }

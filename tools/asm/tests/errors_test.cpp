@@ -14,6 +14,7 @@ TEST(Errors, EachKindIsReportedWithItsLine) {
         {"x EQU 1\nx SET 2\n", "test.asm:2: duplicate label x"},
         {"        FCB n\nn       SET 1\n", "test.asm:1: undefined label n"},
         {"        FOO 1\n", "test.asm:1: unknown mnemonic FOO"},
+        {"label   lda.w 1\n", "test.asm:1: unknown mnemonic lda.w"},
         {"        LDA #256\n", "test.asm:1: value out of range"},
         {"        LDA #-129\n", "test.asm:1: value out of range"},
         {"        LDD #$10000\n", "test.asm:1: value out of range"},
