@@ -64,7 +64,7 @@ void store_video(int address, int value) {
 void store_ram(int address, int value) { byte_at(address) = static_cast<uint8_t>(value); }
 
 void store_monitor_low(int address, int value) {
-    if (address >= kRegisterBase) SetDeviceRegister(address, value & 0xFF);
+    if (is_register(address)) SetDeviceRegister(address, value & 0xFF);
 }
 
 constexpr std::array<store_fn, 16> store_table = {
