@@ -10,19 +10,27 @@ std::array<uint8_t, 65536 + 4> workload_memory;
 
 namespace {
 
-void fetch(int address, uint8_t* buffer) { std::memcpy(buffer, &workload_memory[size_t(address)], 5); }
-int load_byte(int address) { return workload_memory[size_t(address)]; }
+uint8_t* at(int address) { return &workload_memory[size_t(address)]; }
+
+// Keeps the 4 bytes past the top equal to $0000-$0003 after a write there.
+[[gnu::noinline]] void sync_mirror() { std::memcpy(at(65536), at(0), 4); }
+
+void fetch(int address, uint8_t* buffer) { std::memcpy(buffer, at(address), 5); }
+int load_byte(int address) { return *at(address); }
 int load_word(int address) {
-    return workload_memory[size_t(address)] << 8 | workload_memory[size_t((address + 1) & 0xFFFF)];
+    uint16_t w;
+    std::memcpy(&w, at(address), 2);  // $FFFF pairs with the mirror of $0000
+    return __builtin_bswap16(w);
 }
-void put(int address, int value) {
-    workload_memory[size_t(address)] = uint8_t(value);
-    if (address < 4) workload_memory[size_t(address) + 65536] = uint8_t(value);
+void store_byte(int address, int value) {
+    *at(address) = uint8_t(value);
+    if (address < 4) sync_mirror();
 }
-void store_byte(int address, int value) { put(address, value); }
 void store_word(int address, int value) {
-    put(address, value >> 8);
-    put((address + 1) & 0xFFFF, value);
+    uint16_t w = __builtin_bswap16(uint16_t(value));
+    std::memcpy(at(address), &w, 2);
+    if (address == 0xFFFF) workload_memory[0] = workload_memory[65536];  // the low byte wraps
+    if (address < 4 || address == 0xFFFF) sync_mirror();
 }
 int trap(MC6809_REGS*) { return 0x12; }
 
@@ -41,8 +49,7 @@ bool workload_Load(const char* program_path) {
     size_t room = 65536 - WORKLOAD_ORG;
     size_t n = std::fread(&workload_memory[WORKLOAD_ORG], 1, room, f.get());
     if (n == 0 || std::ferror(f.get())) return false;
-    put(0xFFFE, WORKLOAD_ORG >> 8);
-    put(0xFFFF, WORKLOAD_ORG & 0xFF);
+    store_word(0xFFFE, WORKLOAD_ORG);
     mc6809_Init(&bus);
     mc6809_Reset();
     return true;

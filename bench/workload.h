@@ -9,7 +9,7 @@ inline constexpr int WORKLOAD_ORG = 0x1000;
 inline constexpr int WORKLOAD_PASSES = 0x0100;  // the program's round counter
 inline constexpr int WORKLOAD_SRC = 0x2000, WORKLOAD_DST = 0x3000, WORKLOAD_SORTBUF = 0x4000;
 inline constexpr int WORKLOAD_SUM = 0x0002;
-inline constexpr int WORKLOAD_NCOPY = 64, WORKLOAD_NSORT = 24;
+inline constexpr int WORKLOAD_NCOPY = 128, WORKLOAD_NSORT = 16;
 
 // 64 KB plus a copy of the first 4 bytes past the top, so an instruction
 // fetch near $FFFF reads its 5 bytes in one go.

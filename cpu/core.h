@@ -74,13 +74,8 @@ inline bool flag_v() { return ((~(m1 ^ m2) & (m1 ^ ovfl)) & 0x80) != 0; }
 inline bool flag_h() { return (((h1 & 0x0F) + (h2 & 0x0F)) & 0x10) != 0; }
 inline int carry() { return (res >> 8) & 1; }
 
-// Register pushes and pulls in post-byte order; each byte moved costs a cycle.
-void push_regs(int& stack, int other, int mask);
-void pull_regs(int& stack, int& other, int mask);
-
-// Sets E and pushes every register on S: the common start of IRQ, SWI,
-// SWI2 and SWI3.
-void stack_all_registers();
+// The interrupt entry: E set, every register pushed on S, I set, PC from
+// the IRQ vector.
 void irq_entry();
 
 }  // namespace mc6809_core

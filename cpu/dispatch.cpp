@@ -1,4 +1,5 @@
-// The handler table, the page prefixes and the trap opcode.
+// The handler table, the page prefixes, the trap opcode and the interrupt
+// entry.
 #include "cpu/ops_accumulator.h"
 #include "cpu/ops_flow.h"
 #include "cpu/ops_misc.h"
@@ -183,6 +184,13 @@ void trap() {
 }
 
 }  // namespace
+
+void irq_entry() {
+    stack_all_registers();
+    cpu_clock += 7;
+    ccrest |= CC_I;
+    pc = bus.LoadWord(0xFFF8);
+}
 
 constinit const std::array<handler, 768> code = decoded_cells(std::make_index_sequence<768>{});
 

@@ -63,10 +63,13 @@ void accumulate() {
     R = F(R, bus.LoadByte(adresc<M>()));
 }
 
+// The stores set their flags before the write so the write is the handler's
+// last act (a tail call); the callbacks cannot see the flags either way.
 template <int& R, mc6809_mode M>
 void store_byte() {
-    bus.StoreByte(adresc<M>(), R);
+    int a = adresc<M>();
     logic_result(R);
+    bus.StoreByte(a, R);
 }
 
 template <mc6809_mode M> constexpr handler suba = accumulate<ar, sub, M>;
@@ -133,8 +136,9 @@ template <mc6809_mode M> void lddm() {
 }
 template <mc6809_mode M> void stdm() {
     int a = adresl<M>();
-    bus.StoreWord(a, get_d());
-    load16_flags(get_d());
+    int d = get_d();
+    load16_flags(d);
+    bus.StoreWord(a, d);
 }
 
 template <int& R, mc6809_mode M> void compare16() { sub16(R, bus.LoadWord(adresl<M>())); }
@@ -143,8 +147,9 @@ template <int& R, mc6809_mode M> void load16() {
     load16_flags(R);
 }
 template <int& R, mc6809_mode M> void store16() {
-    bus.StoreWord(adresl<M>(), R);
+    int a = adresl<M>();
     load16_flags(R);
+    bus.StoreWord(a, R);
 }
 
 template <mc6809_mode M> constexpr handler cmpx = compare16<xr, M>;

@@ -63,9 +63,10 @@ constexpr handler lbgt = branch16<gt>, lble = branch16<le>;
 void lbra() { pc = (pc + offset16()) & 0xFFFF; }
 
 inline void call(int target) {
+    int back = pc;
     sr = (sr - 2) & 0xFFFF;
-    bus.StoreWord(sr, pc);
     pc = target;
+    bus.StoreWord(sr, back);
 }
 
 void bsrm() { call((pc + signed8(op[0])) & 0xFFFF); }

@@ -8,8 +8,8 @@ PASSES  equ $0100           ; 16 bits, extended
 SRC     equ $2000
 DST     equ $3000
 SORTBUF equ $4000
-NCOPY   equ 64
-NSORT   equ 24
+NCOPY   equ 128
+NSORT   equ 16
 
         org $1000
         setdp $00
