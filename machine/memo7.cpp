@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "machine/error.h"
+#include "machine/file.h"
 #include "machine/memory.h"
 #include "machine/to7.h"
 
@@ -17,11 +17,6 @@ constexpr size_t kFilenameLength = 128;
 
 char memo7_label[kLabelLength + 1];
 char memo7_filename[kFilenameLength + 1];
-
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
 // The byte at `offset` of the image as loaded; past the image, the zero fill
 // of its last bank or nothing.
@@ -45,7 +40,7 @@ void store_label(long offset) {
 }  // namespace
 
 int to7_LoadMemo7(const char* path) {
-    file_ptr file(std::fopen(path, "rb"));
+    to7_file file(std::fopen(path, "rb"));
     if (!file) return ErrorMessage(ERR_OPEN, nullptr);
 
     long label_offset = 0;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
 
 #include "cpu/mc6809.h"
+#include "machine/file.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "machine/registers.h"
@@ -35,11 +35,6 @@ constexpr int kInDisplay = 0x80;  // $E7E7 bit 7
 
 bool exit_registered = false;
 
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
 void release_memory() {
     for (auto& bank : mem.ram.bank) std::vector<uint8_t>().swap(bank);
     for (auto& bank : mem.mon.bank) std::vector<uint8_t>().swap(bank);
@@ -50,7 +45,7 @@ void release_memory() {
 
 // Reads up to `size` bytes of `name` into `dest`; a short file is not an error.
 int load_rom(const char* name, uint8_t* dest, size_t size) {
-    file_ptr file(std::fopen(name, "rb"));
+    to7_file file(std::fopen(name, "rb"));
     if (!file) return ErrorMessage(ERR_FILE_NOT_FOUND, name);
     std::fread(dest, 1, size, file.get());
     return 1;
