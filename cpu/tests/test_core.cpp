@@ -412,3 +412,91 @@ TEST_F(Core, CallbacksSeeBaseAndAddressingCycles) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- timer and IRQ changed from inside a slice ----
+
+std::vector<uint64_t> fired_at;
+uint64_t rearm_step;
+void rearm_timer(void*) {
+    fired_at.push_back(mc6809_clock());
+    mc6809_SetTimer(mc6809_clock() + rearm_step, rearm_timer, nullptr);
+}
+
+class Slice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testbus::reset();
+        fired_at.clear();
+    }
+};
+
+TEST_F(Slice, TimerReArmedByItsCallbackFiresAgainInTheSameSlice) {
+    for (int i = 0; i < 64; i += 2) poke(i, {0x20, 0x00});  // BRA +0, 3 cycles each
+    rearm_step = 10;
+    mc6809_SetTimer(5, rearm_timer, nullptr);
+    mc6809_TimeExec(40);  // clock 0, 3, 6, ... 39, 42
+    EXPECT_EQ(fired_at, (std::vector<uint64_t>{6, 18, 30}));
+}
+
+TEST_F(Slice, TimerArmedByAStoreIsCheckedAtTheNextStep) {
+    // A store whose callback arms the timer at the current count: due before
+    // the very next instruction of the same slice.
+    static bool armed;
+    armed = false;
+    static MC6809_INTERFACE arming;
+    arming = {
+        [](int a, uint8_t* b) {
+            for (int i = 0; i < 5; ++i) b[i] = memory[(a + i) & 0xFFFF];
+        },
+        [](int a) { return int(memory[a]); },
+        [](int a) { return memory[a] << 8 | memory[(a + 1) & 0xFFFF]; },
+        [](int a, int v) {
+            memory[a] = uint8_t(v);
+            if (!armed) mc6809_SetTimer(mc6809_clock(), rearm_timer, nullptr);
+            armed = true;
+        },
+        [](int, int) {},
+        [](MC6809_REGS*) { return 0x12; },
+    };
+    mc6809_Init(&arming);
+    rearm_step = 1000;
+    poke(0, {0x97, 0x80, 0x12, 0x12, 0x12});  // STA <$80 (4); NOP; NOP; NOP
+    mc6809_TimeExec(9);
+    EXPECT_EQ(fired_at, (std::vector<uint64_t>{4}));
+    testbus::reset();  // put the recording bus back for the tests that follow
+}
+
+TEST_F(Slice, IrqRaisedByAStoreIsTakenAtTheNextStep) {
+    static MC6809_INTERFACE raising;
+    raising = {
+        [](int a, uint8_t* b) {
+            for (int i = 0; i < 5; ++i) b[i] = memory[(a + i) & 0xFFFF];
+        },
+        [](int a) { return int(memory[a]); },
+        [](int a) { return memory[a] << 8 | memory[(a + 1) & 0xFFFF]; },
+        [](int a, int v) {
+            memory[a] = uint8_t(v);
+            if (a == 0x00E0) mc6809_irq = 1;
+        },
+        [](int a, int v) {
+            memory[a] = uint8_t(v >> 8);
+            memory[(a + 1) & 0xFFFF] = uint8_t(v);
+        },
+        [](MC6809_REGS*) { return 0x12; },
+    };
+    mc6809_Init(&raising);
+    poke(0xFFF8, {0x20, 0x00});
+    poke(0x2000, {0x12});
+    poke(0x1000, {0x97, 0xE0, 0x12});  // STA <$E0 raises the line; NOP never runs
+    testbus::set({.s = 0x0800, .pc = 0x1000});
+    EXPECT_EQ(mc6809_TimeExec(5), 2);  // the store, then entry + the handler's NOP
+    MC6809_REGS r = testbus::get();
+    EXPECT_EQ(r.pc, 0x2001);
+    EXPECT_EQ(testbus::peek_word(0x07FE), 0x1002);
+    mc6809_irq = 0;
+    testbus::reset();
+}
+
+}  // namespace
