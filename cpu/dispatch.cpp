@@ -126,7 +126,7 @@ static_assert(cells.size() == mc6809_opcodes.size());
 constexpr bool cells_match_opcode_map() {
     for (int i = 0; i < 768; ++i) {
         const cell& c = cells[i];
-        if (c.mode != NONE && c.mode != mc6809_opcodes[i].adr) return false;
+        if (c.mode != NONE && c.mode != adr[i]) return false;
         bool special = i == 0x02 || i == 0x10 || i == 0x11;
         bool illegal = !mc6809_is_instruction(i) && !special;
         if ((c.fn == what) != illegal) return false;

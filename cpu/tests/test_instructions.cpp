@@ -53,7 +53,6 @@ TEST(Stack, PartialListsAndTheOtherStackPointer) {
     EXPECT_EQ(memory[0x01FD], 2);
     EXPECT_EQ(memory[0x01FC], 1);
     testbus::log.clear();
-    testbus::set({.u = 0x01FC});
     memory[0x1000] = 0x37;
     memory[0x1001] = 0x46;  // PULU S,B,A
     testbus::set({.u = 0x01FC, .pc = 0x1000});
