@@ -109,7 +109,13 @@ int MC6809_Dasm(char* out, const uint8_t* bytes, int address, int option) {
         else if (length == 2) text.add("#%02X", p[0]);
         else text.add("#%04X", p[0] << 8 | p[1]);
         break;
-    case IDX: length += indexed(text, p); break;
+    case IDX: {
+        // An illegal cell runs without decoding its post-byte, so its offset
+        // bytes are shown but not counted: the listing walks as the processor does.
+        int extra = indexed(text, p);
+        if (mc6809_is_instruction(index)) length += extra;
+        break;
+    }
     case EXT: text.add(">%04X", p[0] << 8 | p[1]); break;
     case PRE: break;
     }

@@ -3,9 +3,12 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cpu/dasm.h"
+#include "cpu/opcodes.h"
+#include "runner.h"
 
 namespace {
 
@@ -80,8 +83,10 @@ const Line lines[] = {
     {0, {0x34, 0x00}, 0, "0000  PSHS ", 2},
     {0, {0x36, 0xFF}, 0, "0000  PSHU PC,S,Y,X,DP,B,A,CC", 2},
     {0, {0x37, 0xC1}, 0, "0000  PULU CC,S,PC", 2},
-    // An illegal immediate cell shows two bytes yet is one byte long.
+    // Illegal cells show their mode's operand yet count only their table length.
     {0, {0x87, 0x12, 0x34}, 0, "0000  ??   #1234", 1},
+    {0, {0x61, 0x89, 0x12, 0x34}, 0, "0000  ??   1234,X", 1},
+    {0, {0x71, 0x12, 0x34}, 0, "0000  ??   >1234", 1},
     {0, {0x8F, 0x12}, 0, "0000  ??   ", 1},
     {0, {0x3C, 0xEF}, 0, "0000  CWAI #EF", 2},
     // The longest line fits the 46-byte buffer.
@@ -108,6 +113,37 @@ TEST(Dasm, BytesColumnIsAlwaysSixteenWide) {
         EXPECT_EQ(text[21], ' ') << text;
         EXPECT_NE(text[22], ' ') << text;  // the mnemonic starts at column 22
         EXPECT_EQ(int(b.size()), length) << text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The listing and the processor must walk memory alike: for every cell that
+// does not move PC itself, and every post-byte of the indexed ones, the
+// disassembler's length equals how far one step advances PC.
+TEST(Dasm, LengthsAgreeWithExecution) {
+    const std::string_view moves_pc[] = {"JMP ", "JSR ", "RTS ", "RTI ", "SWI ", "SWI2", "SWI3"};
+    for (int index = 0; index < 768; ++index) {
+        const mc6809_opcode& cell = mc6809_opcodes[index];
+        if (cell.adr == REL || cell.adr == PRE || index == 0x02) continue;
+        bool skip = false;
+        for (auto m : moves_pc) skip |= std::string_view(cell.mne, 4) == m;
+        if (skip) continue;
+        int page = index >> 8;
+        for (int post = 0; post < (cell.adr == IDX ? 256 : 1); ++post) {
+            int opcode = index & 0xFF;
+            std::vector<int> code = page ? std::vector<int>{page == 1 ? 0x10 : 0x11, opcode, post, 0, 0}
+                                         : std::vector<int>{opcode, post, 0, 0, 0};
+            uint8_t bytes[5];
+            for (int i = 0; i < 5; ++i) bytes[i] = uint8_t(code[size_t(i)]);
+            char line[46];
+            int listed = MC6809_Dasm(line, bytes, testbus::CODE, 0);
+            testbus::reset();
+            testbus::run(code, {.u = 0x0900, .s = 0x0800});
+            EXPECT_EQ(testbus::get().pc - testbus::CODE, listed) << line;
+        }
     }
 }
 
