@@ -229,3 +229,30 @@ TEST(Programs, MultiplyBySubroutine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any byte stream runs: random memory executed for many steps keeps every
+// register within its width and touches only addresses 0-65535.
+TEST(Programs, RandomBytesKeepRegistersInRange) {
+    testbus::reset();
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int(seed >> 16) & 0xFF;
+    };
+    for (auto& b : memory) b = uint8_t(next());
+    testbus::set({.pc = 0x8000});
+    for (int round = 0; round < 200; ++round) {
+        mc6809_irq = round % 7 == 0;
+        mc6809_StepExec(500);
+        MC6809_REGS r = testbus::get();
+        for (int v : {r.ar, r.br, r.dp, r.cc}) ASSERT_TRUE(v >= 0 && v <= 0xFF) << round;
+        for (int v : {r.xr, r.yr, r.ur, r.sr, r.pc}) ASSERT_TRUE(v >= 0 && v <= 0xFFFF) << round;
+        for (const auto& c : testbus::log) ASSERT_TRUE(c.address >= 0 && c.address <= 0xFFFF);
+        testbus::log.clear();
+    }
+    mc6809_irq = 0;
+}
+
+}  // namespace
