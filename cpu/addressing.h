@@ -2,6 +2,9 @@
 // handlers are instantiated per addressing mode so these inline into them.
 #pragma once
 
+#include <cstddef>
+#include <utility>
+
 #include "cpu/core.h"
 
 namespace mc6809_core {
@@ -76,21 +79,34 @@ inline int indad(int&) {
     }
 }
 
-[[gnu::always_inline]] inline int indir() {
-    int p = op[0];
-    int& r = *regist[(p >> 5) & 3];
-    if (!(p & 0x80)) {
-        int n = p & 0x1F;
+// The address of one indexed post-byte, with its register, sub-mode,
+// offset bytes and cycles fixed at compile time.
+template <int P>
+int indexed_address() {
+    int& r = *regist[(P >> 5) & 3];
+    if constexpr (!(P & 0x80)) {
         cpu_clock += 1;
-        return (r + (n ^ 0x10) - 0x10) & 0xFFFF;  // signed 5-bit offset
+        return (r + ((P & 0x1F) ^ 0x10) - 0x10) & 0xFFFF;  // signed 5-bit offset
+    } else {
+        int a = indmod(P & 0x0F, r);
+        if constexpr ((P & 0x10) != 0) {
+            cpu_clock += 3;
+            a = bus.LoadWord(a);
+        }
+        return a;
     }
-    int a = indmod(p & 0x0F, r);
-    if (p & 0x10) {
-        cpu_clock += 3;
-        a = bus.LoadWord(a);
-    }
-    return a;
 }
+
+template <std::size_t... P>
+constexpr std::array<int (*)(), 256> indexed_cells(std::index_sequence<P...>) {
+    return {indexed_address<int(P)>...};
+}
+
+// Indexed addressing by one table index on the post-byte: decoding the
+// post-byte at run time costs more than the call.
+inline constexpr std::array<int (*)(), 256> indexed_modes = indexed_cells(std::make_index_sequence<256>{});
+
+inline int indir() { return indexed_modes[op[0]](); }
 
 // The address of a byte or word operand in a memory addressing mode; the two
 // differ only in where an immediate operand starts.

@@ -40,6 +40,7 @@ int mc6809_TimeExec(uint64_t until) {
         step();
         ++steps;
     }
-    run_until = run_limit = 0;
+    // run_until and run_limit keep their values: every slice sets them
+    // again before its first step.
     return steps;
 }
