@@ -150,7 +150,9 @@ void to7_InputReset(int mask, int value) {
     ResetMouse();
 }
 
-void to7_DoFrame() {
+// Flattened so the slice loop keeps the processor's step loop inlined when
+// the build links with link-time optimisation.
+[[gnu::flatten]] void to7_DoFrame() {
     run_lines(kTopBorderLines);
     lga.reg_e7 |= kInDisplay;
     run_lines(kDisplayedLines);
