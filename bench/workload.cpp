@@ -55,7 +55,8 @@ bool workload_Load(const char* program_path) {
     return true;
 }
 
-uint64_t workload_Run(uint64_t cycles) {
+// Kept out of line so the benchmark script can count exactly this call.
+[[gnu::noinline]] uint64_t workload_Run(uint64_t cycles) {
     uint64_t start = mc6809_clock();
     mc6809_TimeExec(start + cycles);
     return mc6809_clock() - start;
