@@ -1,6 +1,5 @@
-; Processor benchmark workload on a flat 64 KB memory: pseudo-random fill
-; through a subroutine, block copies by words and bytes, a checksum and a
-; bubble sort, over and over. PASSES counts completed rounds.
+; Processor benchmark workload on a flat 64 KB memory: the shared round of
+; processor work over and over. PASSES counts completed rounds.
 SEED    equ $00             ; direct-page variables
 SUM     equ $02
 SWAPPED equ $04
@@ -22,72 +21,10 @@ start   lds #$0800
         ldd #0
         std PASSES
 
-round   ldx #SRC            ; fill the source with pseudo-random bytes
-        ldb #NCOPY
-mix     bsr random
-        sta ,x+
-        decb
-        bne mix
-
-        ldx #SRC            ; copy it by words
-        ldy #DST
-copy    ldd ,x++
-        std ,y++
-        cmpx #SRC+NCOPY
-        bne copy
-
-        ldd #0              ; 16-bit sum of the copy
-        std <SUM
-        ldx #DST
-csum    ldb ,x+
-        clra
-        addd <SUM
-        std <SUM
-        cmpx #DST+NCOPY
-        bne csum
-
-        ldx #DST            ; first bytes to the sort buffer, one at a time
-        ldy #SORTBUF
-        ldb #NSORT
-bcopy   lda ,x+
-        sta ,y+
-        decb
-        bne bcopy
-
-        jsr sort
+round   jsr work
         ldd PASSES
         addd #1
         std PASSES
-        lbra round
+        bra round
 
-; A = next pseudo-random byte; seed = seed * 5 + $3619. Keeps B.
-random  pshs b
-        ldd <SEED
-        aslb
-        rola
-        aslb
-        rola
-        addd <SEED
-        addd #$3619
-        std <SEED
-        puls b,pc
-
-; Bubble sort of NSORT unsigned bytes at SORTBUF.
-sort    clr <SWAPPED
-        ldx #SORTBUF
-        ldb #NSORT-1
-inner   lda ,x
-        cmpa 1,x
-        bls inorder
-        pshs a
-        lda 1,x
-        sta ,x
-        puls a
-        sta 1,x
-        inc <SWAPPED
-inorder leax 1,x
-        decb
-        bne inner
-        tst <SWAPPED
-        bne sort
-        rts
+        include "bench_work.inc"

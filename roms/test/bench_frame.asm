@@ -1,7 +1,7 @@
-; A busy machine for the frame benchmark, over and over: pseudo-random bytes
-; made by a subroutine, a block copy by words, a checksum, a bubble sort,
-; then four character cells drawn (8 form bytes and 8 colour bytes each) at
-; the next places of the screen; the timer interrupts at 50 Hz all along.
+; A busy machine for the frame benchmark, over and over: the processor's
+; benchmark round of work, then four character cells drawn (8 form bytes and
+; 8 colour bytes each) at the next places of the screen; the timer
+; interrupts at 50 Hz all along.
 DDRC    equ $E7C2
 PRC     equ $E7C3
 TCR     equ $E7C5
@@ -45,39 +45,7 @@ reset   lds #$7F00
         sta TCR
         andcc #$EF
 
-round   ldx #SRC            ; pseudo-random source bytes
-        ldb #NCOPY
-mix     bsr random
-        sta ,x+
-        decb
-        bne mix
-
-        ldx #SRC            ; copied by words
-        ldy #DST
-copy    ldd ,x++
-        std ,y++
-        cmpx #SRC+NCOPY
-        bne copy
-
-        ldd #0              ; 16-bit sum of the copy
-        std <SUM
-        ldx #DST
-csum    ldb ,x+
-        clra
-        addd <SUM
-        std <SUM
-        cmpx #DST+NCOPY
-        bne csum
-
-        ldx #DST            ; the first bytes to the sort buffer
-        ldy #SORTBUF
-        ldb #NSORT
-bcopy   lda ,x+
-        sta ,y+
-        decb
-        bne bcopy
-
-        jsr sort
+round   jsr work
         ldb #4              ; four character cells a round
 cells   pshs b
         jsr draw
@@ -88,38 +56,6 @@ cells   pshs b
         addd #1
         std <ROUNDS
         lbra round
-
-; A = next pseudo-random byte; seed = seed * 5 + $3619. Keeps B.
-random  pshs b
-        ldd <SEED
-        aslb
-        rola
-        aslb
-        rola
-        addd <SEED
-        addd #$3619
-        std <SEED
-        puls b,pc
-
-; Bubble sort of NSORT unsigned bytes at SORTBUF.
-sort    clr <SWAPPED
-        ldx #SORTBUF
-        ldb #NSORT-1
-inner   lda ,x
-        cmpa 1,x
-        bls inorder
-        pshs a
-        lda 1,x
-        sta ,x
-        puls a
-        sta 1,x
-        inc <SWAPPED
-inorder leax 1,x
-        decb
-        bne inner
-        tst <SWAPPED
-        bne sort
-        rts
 
 ; One 8-line character cell: form bytes from the sorted buffer, then the
 ; colours, at CELL; the cells follow each other over the 1000 of the screen.
@@ -166,6 +102,8 @@ irq     lda TMSB            ; clears the timer flag
         addd #1
         std <TICKS
         rti
+
+        include "bench_work.inc"
 
         org $FFF8
         fdb irq
