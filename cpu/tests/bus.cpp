@@ -5,6 +5,7 @@ namespace testbus {
 std::array<uint8_t, 65536> memory;
 std::vector<BusCall> log;
 int (*on_trap)(MC6809_REGS*) = nullptr;
+void (*on_store_byte)(int, int) = nullptr;
 
 namespace {
 
@@ -25,6 +26,7 @@ int load_word(int address) {
 void store_byte(int address, int value) {
     log.push_back({Access::StoreByte, address, value, mc6809_clock()});
     memory[address] = uint8_t(value);
+    if (on_store_byte) on_store_byte(address, value);
 }
 void store_word(int address, int value) {
     log.push_back({Access::StoreWord, address, value, mc6809_clock()});
@@ -41,6 +43,7 @@ void reset() {
     memory.fill(0);
     log.clear();
     on_trap = nullptr;
+    on_store_byte = nullptr;
     mc6809_Init(&interface);
     mc6809_irq = 0;
     MC6809_REGS zero{};

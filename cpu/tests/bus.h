@@ -27,6 +27,8 @@ extern std::array<uint8_t, 65536> memory;
 extern std::vector<BusCall> log;
 // Called by the trap callback; returns the replacement opcode.
 extern int (*on_trap)(MC6809_REGS*);
+// Called after every byte store, as a device register would react to it.
+extern void (*on_store_byte)(int address, int value);
 
 // Clears memory and the log, registers the callbacks, zeroes every register,
 // CC included, and sets the clock to 0.

@@ -445,48 +445,20 @@ TEST_F(Slice, TimerArmedByAStoreIsCheckedAtTheNextStep) {
     // the very next instruction of the same slice.
     static bool armed;
     armed = false;
-    static MC6809_INTERFACE arming;
-    arming = {
-        [](int a, uint8_t* b) {
-            for (int i = 0; i < 5; ++i) b[i] = memory[(a + i) & 0xFFFF];
-        },
-        [](int a) { return int(memory[a]); },
-        [](int a) { return memory[a] << 8 | memory[(a + 1) & 0xFFFF]; },
-        [](int a, int v) {
-            memory[a] = uint8_t(v);
-            if (!armed) mc6809_SetTimer(mc6809_clock(), rearm_timer, nullptr);
-            armed = true;
-        },
-        [](int, int) {},
-        [](MC6809_REGS*) { return 0x12; },
+    testbus::on_store_byte = [](int, int) {
+        if (!armed) mc6809_SetTimer(mc6809_clock(), rearm_timer, nullptr);
+        armed = true;
     };
-    mc6809_Init(&arming);
     rearm_step = 1000;
     poke(0, {0x97, 0x80, 0x12, 0x12, 0x12});  // STA <$80 (4); NOP; NOP; NOP
     mc6809_TimeExec(9);
     EXPECT_EQ(fired_at, (std::vector<uint64_t>{4}));
-    testbus::reset();  // put the recording bus back for the tests that follow
 }
 
 TEST_F(Slice, IrqRaisedByAStoreIsTakenAtTheNextStep) {
-    static MC6809_INTERFACE raising;
-    raising = {
-        [](int a, uint8_t* b) {
-            for (int i = 0; i < 5; ++i) b[i] = memory[(a + i) & 0xFFFF];
-        },
-        [](int a) { return int(memory[a]); },
-        [](int a) { return memory[a] << 8 | memory[(a + 1) & 0xFFFF]; },
-        [](int a, int v) {
-            memory[a] = uint8_t(v);
-            if (a == 0x00E0) mc6809_irq = 1;
-        },
-        [](int a, int v) {
-            memory[a] = uint8_t(v >> 8);
-            memory[(a + 1) & 0xFFFF] = uint8_t(v);
-        },
-        [](MC6809_REGS*) { return 0x12; },
+    testbus::on_store_byte = [](int a, int) {
+        if (a == 0x00E0) mc6809_irq = 1;
     };
-    mc6809_Init(&raising);
     poke(0xFFF8, {0x20, 0x00});
     poke(0x2000, {0x12});
     poke(0x1000, {0x97, 0xE0, 0x12});  // STA <$E0 raises the line; NOP never runs
@@ -496,7 +468,6 @@ TEST_F(Slice, IrqRaisedByAStoreIsTakenAtTheNextStep) {
     EXPECT_EQ(r.pc, 0x2001);
     EXPECT_EQ(testbus::peek_word(0x07FE), 0x1002);
     mc6809_irq = 0;
-    testbus::reset();
 }
 
 }  // namespace
