@@ -121,6 +121,10 @@ int write_sector(const request& r) {
         return to7_DirectWriteSector(r.drive, r.track, r.sector, 1, data.data());
     }
     case DISK_IMAGE:
+        // Sector 0 would land on the previous track's last record, or on the
+        // signature for track 0.
+        if (r.sector == 0)
+            return ST_BAD_RECORD;
         return write_record(disk_path[r.drive].c_str(), sap_make_record(r.track, r.sector, plain))
                    ? ST_OK
                    : ST_BAD_RECORD;

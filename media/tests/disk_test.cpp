@@ -254,6 +254,24 @@ TEST_F(Disk, WrittenSectorReadsBack) {
         ASSERT_EQ(ram[0x5000 + i], 255 - i);
 }
 
+// Sector 0 addresses the place of another record (or the signature): a
+// write there would destroy it, so it is refused like a missing record.
+TEST_F(Disk, WritingSectorZeroDestroysNothing) {
+    const std::string path = image("zero.sap");
+    ASSERT_EQ(to7_SetDiskMode(0, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
+    ASSERT_EQ(to7_LoadDisk(0, path.c_str()), 0);
+    const auto before = read_file(path);
+    for (int t : {0, 5}) {
+        ask(0, t, 0);
+        EXPECT_EQ(run(WriteSector, 1), 0x04) << t;
+    }
+    EXPECT_EQ(read_file(path), before);
+    ask(0, 4, 16);
+    EXPECT_EQ(run(ReadSector, 0), 0x00);
+    EXPECT_TRUE(memory_holds(0x7000, sector_data(4, 16)));
+    EXPECT_EQ(to7_LoadDisk(1, path.c_str()), 0) << "the signature is intact";
+}
+
 TEST_F(Disk, FormatRewritesEveryRecord) {
     const std::string path = image("fmt.sap", {sap_header.begin(), sap_header.end()});
     ASSERT_EQ(to7_SetDiskMode(1, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
