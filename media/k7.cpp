@@ -141,7 +141,8 @@ void DoK7Stuff(int* br, int* cc) {
         media_poke(K7_STATUS, 0x01);
         break;
     case 2:
-        if (!k7 || std::feof(k7.get()))
+        // A read error ends the tape as its end does, else it would give $FF for ever.
+        if (!k7 || std::feof(k7.get()) || std::ferror(k7.get()))
             return fail();
         switch_direction(OP_READ);
         // Past the end the first read gives $FF and succeeds; the next fails.

@@ -183,6 +183,20 @@ TEST_F(K7, RewindAfterTheEndReadsAgain) {
     EXPECT_EQ(b, 0x61);
 }
 
+// A stream that cannot be read (a directory here) ends like a tape run out,
+// instead of giving $FF for ever.
+TEST_F(K7, UnreadableTapeEndsLikeTheEndOfTheImage) {
+    const std::string path = dir.file("folder.k7");
+    std::filesystem::create_directory(path);
+    ASSERT_EQ(to7_LoadK7(path.c_str()), 0);
+    EXPECT_EQ(call(2, 0x42), 0);
+    EXPECT_EQ(b, 0xFF);
+    ram[STATUS] = 0;
+    EXPECT_EQ(call(2, 0x42), 1);
+    EXPECT_EQ(ram[STATUS], 0x80);
+    EXPECT_EQ(b, 0x42);
+}
+
 TEST_F(K7, FailedLoadKeepsThePreviousTapePlaying) {
     ASSERT_EQ(to7_LoadK7(tape("a.k7", {0x0A, 0x0B, 0x0C}).c_str()), 0);
     call(2);
