@@ -16,7 +16,7 @@ runner_input::runner_input(std::vector<key_press> keys, std::vector<typed_text> 
 
 void runner_input::before_frame(int frame) {
     for (const key_press& k : keys_) {
-        if (frame == k.frame + k.hold)
+        if (frame - k.frame == k.hold)  // both counts may be as high as an int goes
             to7_HandleKeyPress(k.key, 0);
     }
     for (const key_press& k : keys_) {
