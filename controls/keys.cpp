@@ -44,6 +44,7 @@ constexpr std::array<named_code, 12> kControlCodes = {{
 }};
 
 constexpr int kCharKeys = 72;  // keys 0 to 71 have a character
+constexpr int32_t kNoCharacter = -1;  // the cursor keys' code, which is also byte $FF typed as a signed char
 constexpr std::array<int32_t, 4> kCursorKeys = {73, 75, 72, 74};
 
 constexpr std::array<kbd_layout_t, KBD_LAYOUT_SIZE> make_layout() {
@@ -54,7 +55,7 @@ constexpr std::array<kbd_layout_t, KBD_LAYOUT_SIZE> make_layout() {
         for (const auto& c : kControlCodes)
             if (c.name == kNames[i]) layout[i].char_code = c.code;
     }
-    for (size_t k = 0; k < kCursorKeys.size(); k++) layout[kCharKeys + k] = {kCursorKeys[k], -1};
+    for (size_t k = 0; k < kCursorKeys.size(); k++) layout[kCharKeys + k] = {kCursorKeys[k], kNoCharacter};
     return layout;
 }
 
@@ -64,6 +65,7 @@ constinit const std::array<psp_thom_key_t, KBD_MAX_ENTRIES> psp_thom_key_info = 
 constinit const std::array<kbd_layout_t, KBD_LAYOUT_SIZE> kbd_layout = make_layout();
 
 int thom_get_key_from_ascii(int code) {
+    if (code == kNoCharacter) return -1;
     for (const auto& entry : kbd_layout)
         if (entry.char_code == code) return entry.thom_key;
     return -1;

@@ -44,6 +44,13 @@ TEST(CharacterLookup, LowerCaseAndUnknownCharactersHaveNoKey) {
     for (int c : {int{'r'}, int{'z'}, int{'{'}, int{'~'}, 200, 127, -5}) EXPECT_EQ(thom_get_key_from_ascii(c), -1) << c;
 }
 
+TEST(CharacterLookup, ByteFFTypedAsASignedCharIsNotACursorKey) {
+    // Texts are typed as signed bytes: ISO-8859-1 y-diaeresis arrives as -1,
+    // the code that marks the cursor-key entries.
+    EXPECT_EQ(thom_get_key_from_ascii(static_cast<signed char>('\xFF')), -1);
+    EXPECT_EQ(thom_get_key_from_ascii(-1), -1);
+}
+
 TEST(CharacterLayout, CursorKeysAndFillerNeverMatchACharacter) {
     EXPECT_EQ(kbd_layout[72].thom_key, 73);
     EXPECT_EQ(kbd_layout[75].thom_key, 74);
