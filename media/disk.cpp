@@ -117,7 +117,7 @@ int to7_SetDiskMode(int drive, int mode) {
 
 int to7_DirectSetDrive(int drive) {
     if (!valid_drive(drive))
-        return 0;
+        return ErrorMessage(ERR_UNSUPPORTED_DEVICE, nullptr);
     if (disk[drive].kind != DISK_DIRECT) {
         disk[drive].kind = DISK_DIRECT;
         disk[drive].mode = DISK_MODE_READ;

@@ -327,6 +327,23 @@ TEST_F(Disk, LoadRefusesWhatIsNotAnImage) {
     EXPECT_TRUE(memory_holds(0x7000, sector_data(9, 9)));
 }
 
+TEST_F(Disk, BadDriveNumbersFailWithTheUnsupportedDeviceMessage) {
+    const std::string good = image("good.sap");
+    const char* const unsupported = "Erreur: p\xE9riph\xE9rique non support\xE9.";
+    for (int drive : {-1, 4, 255}) {
+        std::strcpy(to7_error_msg, "");
+        EXPECT_EQ(to7_LoadDisk(drive, good.c_str()), 1) << drive;
+        EXPECT_STREQ(to7_error_msg, unsupported) << drive;
+        std::strcpy(to7_error_msg, "");
+        EXPECT_EQ(to7_SetDiskMode(drive, DISK_MODE_READ_WRITE), 0) << drive;
+        EXPECT_STREQ(to7_error_msg, unsupported) << drive;
+        std::strcpy(to7_error_msg, "");
+        EXPECT_EQ(to7_DirectSetDrive(drive), 0) << drive;
+        EXPECT_STREQ(to7_error_msg, unsupported) << drive;
+        EXPECT_STREQ(to7_GetDiskFilename(drive), "") << drive;
+    }
+}
+
 TEST_F(Disk, LongNameIsCutWhenStoredButOpensInFull) {
     std::filesystem::path deep = dir.path();
     for (int i = 0; i < 4; ++i)
