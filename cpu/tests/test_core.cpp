@@ -1,6 +1,8 @@
 // Registers, condition codes, the step loop, the timer, interrupts and traps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bus.h"
 
 using testbus::memory;
@@ -468,6 +470,103 @@ TEST_F(Slice, IrqRaisedByAStoreIsTakenAtTheNextStep) {
     EXPECT_EQ(r.pc, 0x2001);
     EXPECT_EQ(testbus::peek_word(0x07FE), 0x1002);
     mc6809_irq = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- slices against single steps ----
+
+// Random code in which stores to $xx42 arm the timer $xx cycles ahead and
+// stores to $xx43 flip the IRQ line; the timer callback re-arms itself in
+// turn later, not at all (due again), disarmed, and at the current count.
+int sweep_fired;
+void sweep_timer(void*) {
+    testbus::log.push_back({Access::Fetch, -1, sweep_fired, mc6809_clock()});  // marks the call
+    switch (++sweep_fired % 4) {
+    case 0: mc6809_SetTimer(mc6809_clock() + uint64_t(sweep_fired * 7 % 50), sweep_timer, nullptr); break;
+    case 1: break;
+    case 2: mc6809_SetTimer(MC6809_TIMER_DISARMED, nullptr, nullptr); break;
+    case 3: mc6809_SetTimer(mc6809_clock(), sweep_timer, nullptr); break;
+    }
+    if (sweep_fired % 5 == 0) mc6809_irq = 0;
+}
+
+struct Trace {
+    std::vector<BusCall> calls;
+    MC6809_REGS end;
+};
+
+Trace run_sweep(uint32_t seed, bool in_slices) {
+    constexpr uint64_t limit = 100000;
+    testbus::reset();
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int(seed >> 16) & 0x7FFF;
+    };
+    for (auto& b : memory) b = uint8_t(next());
+    for (int i = 0; i < 4000; ++i) {
+        int a = next() & 0xFFFF;
+        poke(a, {0xB7, next() & 0x3F, 0x42 + (next() & 1)});  // STA >$xx42 or >$xx43
+    }
+    testbus::on_store_byte = [](int address, int) {
+        if ((address & 0xFF) == 0x42) mc6809_SetTimer(mc6809_clock() + uint64_t(address >> 8), sweep_timer, nullptr);
+        if ((address & 0xFF) == 0x43) mc6809_irq = !mc6809_irq;
+    };
+    sweep_fired = 0;
+    mc6809_irq = 0;
+    testbus::set({.s = 0x8000, .pc = 0x0100});
+    testbus::log.clear();
+    mc6809_SetTimer(30, sweep_timer, nullptr);
+    if (in_slices) {
+        // Uneven slice targets, the last one exactly the limit.
+        for (uint64_t t = 0; t < limit;) {
+            t = std::min(limit, t + 1 + t * 13 % 97);
+            mc6809_TimeExec(t);
+        }
+    } else {
+        while (mc6809_clock() < limit) mc6809_StepExec(1);
+    }
+    mc6809_irq = 0;
+    return {testbus::log, testbus::get()};
+}
+
+TEST(Slices, RunExactlyAsSingleStepsWithTimerAndIrqChangingInside) {
+    int fired = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        Trace steps = run_sweep(seed, false);
+        Trace slices = run_sweep(seed, true);
+        fired += sweep_fired;
+        ASSERT_EQ(steps.calls.size(), slices.calls.size());
+        for (size_t i = 0; i < steps.calls.size(); ++i) {
+            const BusCall &a = steps.calls[i], &b = slices.calls[i];
+            ASSERT_TRUE(a == b && a.clock == b.clock) << "call " << i << " at " << a.address << "/" << b.address
+                                                      << ", clock " << a.clock << "/" << b.clock;
+        }
+        EXPECT_EQ(steps.end.pc, slices.end.pc);
+        EXPECT_EQ(steps.end.cc, slices.end.cc);
+        EXPECT_EQ(steps.end.cpu_clock, slices.end.cpu_clock);
+        EXPECT_EQ(steps.end.cpu_timer, slices.end.cpu_timer);
+    }
+    EXPECT_GT(fired, 1000);  // the timer did take part
+}
+
+// ---- trap with an indexed replacement ----
+
+int trap_lda_indexed(MC6809_REGS*) { return 0xA6; }
+
+TEST_F(Core, TrapReplacementTakesItsPostByteAndOffsetAfterTheTrapByte) {
+    testbus::on_trap = trap_lda_indexed;
+    poke(0x1000, {0x02, 0x89, 0x01, 0x00, 0x12});  // trap, then as LDA $0100,X
+    poke(0x0600, {0x5A});
+    testbus::set({.x = 0x0500, .pc = 0x1000});
+    EXPECT_EQ(mc6809_StepExec(1), 4 + 4);
+    EXPECT_EQ(testbus::get().ar, 0x5A);
+    EXPECT_EQ(testbus::get().pc, 0x1004);
+    std::vector<BusCall> expected = {{Access::LoadByte, 0x0600, 0x5A, 0}};
+    EXPECT_EQ(testbus::data_calls(), expected);
 }
 
 }  // namespace
