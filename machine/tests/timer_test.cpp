@@ -112,6 +112,19 @@ TEST_F(Timer, LatchZeroTimesOutBeforeEveryInstruction) {
     }
 }
 
+TEST_F(Timer, WordAccessesReachTheLatchAndCountHighByteFirst) {
+    // STD $E7C6: the high byte lands first, so the low byte starts the count.
+    write_word(0xE7C6, 1000);
+    EXPECT_EQ(mc6846.tmsb * 256 + mc6846.tlsb, 1000);
+    write(0xE7C5, 0x40);
+    run_cycles(1010);
+    ASSERT_TRUE(flag());
+    // LDD $E7C6: the high-byte read clears the flag and the IRQ.
+    EXPECT_NEAR(read_word(0xE7C6), 1000 - 10, 4);
+    EXPECT_FALSE(flag());
+    EXPECT_EQ(mc6809_irq, 0);
+}
+
 TEST_F(Timer, ColdResetStopsTheTimer) {
     program(100, 0x40);
     to7_ColdReset();
