@@ -31,6 +31,8 @@ struct Text {
         int n = std::snprintf(buf + len, sizeof buf - len, fmt, args...);
         if (n > 0) len = std::min(sizeof buf - 1, len + size_t(n));
     }
+    // Plain text never goes through the format parser.
+    void add(const char* text) { add("%s", text); }
 };
 
 void register_list(Text& t, int opcode, int post) {
