@@ -40,7 +40,7 @@ void store_label(long offset) {
 }  // namespace
 
 int to7_LoadMemo7(const char* path) {
-    to7_file file(std::fopen(path, "rb"));
+    to7_file file = to7_open(path, "rb");
     if (!file) return ErrorMessage(ERR_OPEN, nullptr);
 
     long label_offset = 0;

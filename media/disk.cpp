@@ -6,7 +6,7 @@
 #include "machine/error.h"
 #include "machine/memory.h"
 #include "media/drives.h"
-#include "media/file.h"
+#include "machine/file.h"
 #include "media/sap.h"
 
 int disk_ctrl[6];
@@ -38,10 +38,10 @@ constexpr std::array<rom_patch, 6> disk_traps = {{
 
 bool valid_drive(int drive) { return drive >= 0 && drive < DISK_DRIVES; }
 
-bool opens(const char* filename, const char* mode) { return media_open(filename, mode) != nullptr; }
+bool opens(const char* filename, const char* mode) { return to7_open(filename, mode) != nullptr; }
 
 bool has_sap_header(const char* filename) {
-    media_file f = media_open(filename, "rb");
+    to7_file f = to7_open(filename, "rb");
     std::array<uint8_t, SAP_HEADER_SIZE> head{};
     return f && std::fread(head.data(), 1, head.size(), f.get()) == head.size() && head == sap_header;
 }

@@ -8,7 +8,7 @@
 #include "media/disk.h"
 #include "media/drives.h"
 #include "media/emu_memory.h"
-#include "media/file.h"
+#include "machine/file.h"
 #include "media/sap.h"
 
 namespace {
@@ -57,13 +57,13 @@ int missing_hook_status() { return to7_DirectReadSector ? ST_PROTECTED : ST_RANG
 
 // Seeks and transfers one whole record; false when any part fails.
 bool read_record(const char* filename, long offset, sap_record& record) {
-    media_file f = media_open(filename, "rb");
+    to7_file f = to7_open(filename, "rb");
     return f && offset >= 0 && std::fseek(f.get(), offset, SEEK_SET) == 0 &&
            std::fread(record.data(), 1, record.size(), f.get()) == record.size();
 }
 
 bool write_record(const char* filename, const sap_record& record) {
-    media_file f = media_open(filename, "rb+");
+    to7_file f = to7_open(filename, "rb+");
     if (!f)
         return false;
     std::fseek(f.get(), sap_offset(record[SAP_TRACK], record[SAP_SECTOR]), SEEK_SET);

@@ -9,7 +9,7 @@
 #include "machine/error.h"
 #include "machine/memory.h"
 #include "media/emu_memory.h"
-#include "media/file.h"
+#include "machine/file.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr long BYTES_PER_COUNT = 100;
 
 enum : int { OP_READ = 0, OP_WRITE = 1 };
 
-media_file k7;
+to7_file k7;
 char k7_filename[K7_NAME_LENGTH + 1];
 std::string k7_path;  // the full name: a long name is cut only when stored
 int k7_mode = K7_MODE_READ;
@@ -42,13 +42,13 @@ void store_name(const char* filename) {
 
 // Opens for update in mode 3, else (or when that fails) read-only; the mode
 // obtained is left in `mode`.
-media_file open_tape(const char* filename, int& mode) {
+to7_file open_tape(const char* filename, int& mode) {
     if (mode == K7_MODE_READ_WRITE) {
-        if (media_file f = media_open(filename, "rb+"))
+        if (to7_file f = to7_open(filename, "rb+"))
             return f;
     }
     mode = K7_MODE_READ;
-    return media_open(filename, "rb");
+    return to7_open(filename, "rb");
 }
 
 // A stream opened for update needs a positioning call between output and
@@ -82,7 +82,7 @@ void InitK7() {
 
 int to7_LoadK7(const char* filename) {
     int mode = k7_mode;
-    media_file f = open_tape(filename, mode);
+    to7_file f = open_tape(filename, mode);
     if (!f) {
         ErrorMessage(ERR_OPEN, nullptr);
         return 1;
@@ -102,8 +102,8 @@ int to7_SetK7Mode(int mode) {
         return mode;
     }
     int obtained = mode;
-    media_file f = mode == K7_MODE_READ_WRITE ? open_tape(k7_path.c_str(), obtained)
-                                              : media_open(k7_path.c_str(), "rb");
+    to7_file f = mode == K7_MODE_READ_WRITE ? open_tape(k7_path.c_str(), obtained)
+                                              : to7_open(k7_path.c_str(), "rb");
     if (!f)
         return ErrorMessage(ERR_OPEN, nullptr);
     k7 = std::move(f);

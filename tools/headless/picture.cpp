@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/video.h"
-#include "media/file.h"
+#include "machine/file.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ uint8_t widen6(int v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
 }  // namespace
 
 bool write_png(const std::string& path) {
-    media_file f = media_open(path.c_str(), "wb");
+    to7_file f = to7_open(path.c_str(), "wb");
     if (!f)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

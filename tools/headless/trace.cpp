@@ -6,11 +6,11 @@
 #include "cpu/dasm.h"
 #include "cpu/mc6809.h"
 #include "machine/memory.h"
-#include "media/file.h"
+#include "machine/file.h"
 
 namespace {
 
-media_file trace_file;
+to7_file trace_file;
 MC6809_INTERFACE traced_interface;
 constexpr int DASM_WITH_BYTES = 2;  // the line starts with the address, then the bytes
 
@@ -32,7 +32,7 @@ void traced_fetch(int address, uint8_t* buffer) {
 }  // namespace
 
 bool trace_start(const std::string& path) {
-    trace_file = media_open(path.c_str(), "w");
+    trace_file = to7_open(path.c_str(), "w");
     if (!trace_file)
         return false;
     traced_interface = to7_mc6809_interface;

@@ -28,7 +28,7 @@ std::array<uint8_t, HEADER_SIZE> header(uint32_t samples) {
 }  // namespace
 
 bool wave_writer::open(const std::string& path) {
-    file_ = media_open(path.c_str(), "wb");
+    file_ = to7_open(path.c_str(), "wb");
     samples_ = 0;
     if (!file_)
         return false;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "media/file.h"
+#include "machine/file.h"
 
 class wave_writer {
 public:
@@ -15,6 +15,6 @@ public:
     bool close();
 
 private:
-    media_file file_;
+    to7_file file_;
     uint32_t samples_ = 0;
 };
