@@ -17,7 +17,10 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev)
+build_packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
+                libsdl1.2-compat-dev libsdl-image1.2-dev)
+# The tests also drive the program in a real window on a virtual display.
+test_packages=(xvfb xauth xdotool)
 
 build_all() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"

@@ -1,0 +1,36 @@
+// The handheld's buttons as one mask with a microsecond time stamp, and the
+// sound volume that the volume keys change inside every poll.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t BTN_UP = 0x0001;
+inline constexpr uint32_t BTN_RIGHT = 0x0002;
+inline constexpr uint32_t BTN_DOWN = 0x0004;
+inline constexpr uint32_t BTN_LEFT = 0x0008;
+inline constexpr uint32_t BTN_Y = 0x0010;
+inline constexpr uint32_t BTN_B = 0x0020;
+inline constexpr uint32_t BTN_X = 0x0040;
+inline constexpr uint32_t BTN_A = 0x0080;
+inline constexpr uint32_t BTN_SELECT = 0x0100;
+inline constexpr uint32_t BTN_START = 0x0200;
+inline constexpr uint32_t BTN_LTRIGGER = 0x0400;
+inline constexpr uint32_t BTN_RTRIGGER = 0x0800;
+inline constexpr uint32_t BTN_JOY_FIRE = 0x1000;
+inline constexpr uint32_t BTN_VOLUP = 0x2000;
+inline constexpr uint32_t BTN_VOLDOWN = 0x4000;
+
+struct gp2xCtrlData {
+    uint32_t Buttons;    // 0 = nothing held
+    uint32_t TimeStamp;  // SDL tick x 1000, modulo 2^32
+};
+
+// Non-blocking poll: at most one button event per call; 1 when a button is held.
+int gp2xCtrlPeekBufferPositive(gp2xCtrlData* data);
+// Waits until a button is held; `count` is ignored.
+int gp2xCtrlReadBufferPositive(gp2xCtrlData* data, int count);
+void gp2xTreatVolume(gp2xCtrlData* data);
+// 0 to 100; safe to read from the audio thread.
+int gp2xGetSoundVolume();
+void gp2xIncreaseVolume();
+void gp2xDecreaseVolume();

@@ -1,0 +1,26 @@
+// Button mapping onto the emulated keys: the per-frame key pass, command
+// typing, the three mapping layers and their .kbd files.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int KBD_ALL_BUTTONS = 17;  // button slots 0 to 16
+inline constexpr int KBD_UNASSIGNED = -1;
+inline constexpr int KBD_LTRIGGER_MAPPING = -2;
+inline constexpr int KBD_RTRIGGER_MAPPING = -3;
+
+extern int psp_kbd_mapping[KBD_ALL_BUTTONS];
+extern int psp_kbd_mapping_L[KBD_ALL_BUTTONS];
+extern int psp_kbd_mapping_R[KBD_ALL_BUTTONS];
+extern int kbd_ltrigger_mapping_active;
+extern int kbd_rtrigger_mapping_active;
+extern uint32_t loc_last_event_time;  // shared with the virtual keyboard
+
+int psp_update_keys();
+void thom_decode_key(int slot, int pressed);
+void psp_kbd_run_command(const char* text);
+int psp_kbd_save_mapping(const char* path);  // 0 written, 1 not created
+int psp_kbd_load_mapping(const char* path);  // 0 read, 1 not opened
+void psp_kbd_reset_mapping();
+void psp_kbd_wait_no_button();
+void psp_kbd_display_active_mapping();

@@ -1,0 +1,22 @@
+// The on-screen keyboard: a 3 x 3 grid of cells of four characters each,
+// drawn from a skin's pictures and read from the button mask.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Surface;
+
+extern int vkbd_mode;  // 1 while the keyboard is shown and owns the buttons
+extern int psp_kbd_skin;
+extern int psp_kbd_last_skin;
+
+// 0 nothing, 1 Select, 2 Start, else the picked character code.
+int vkbd_readInput(uint32_t mask);
+void vkbd_render();
+void vkbd_set_screen(SDL_Surface* screen);
+void vkbd_moveTo(int dx, int dy);
+int vkbd_load();
+void vkbd_change_skin();
+
+void psp_kbd_enter_vkbd();
+int psp_kbd_is_vkbd_mode();

@@ -1,0 +1,7 @@
+// The audio device: opened once at start-up, fed from the per-frame hand-over.
+#pragma once
+
+#include <cstdint>
+
+int InitSound();  // does not return on failure
+void loc_SoundCallback(void* userdata, uint8_t* stream, int length);
