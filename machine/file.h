@@ -10,3 +10,10 @@ struct to7_file_closer {
 using to7_file = std::unique_ptr<std::FILE, to7_file_closer>;
 
 inline to7_file to7_open(const char* name, const char* mode) { return to7_file(std::fopen(name, mode)); }
+
+// Closes now and tells whether everything written reached the file: a full
+// disk often shows only when the last buffer goes out.
+inline bool to7_close(to7_file& f) {
+    std::FILE* raw = f.release();
+    return raw && std::fclose(raw) == 0;
+}

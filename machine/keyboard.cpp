@@ -63,6 +63,36 @@ joystick j1_dir = {0xF0, 0xF0, 0xF0};
 
 int last_caps_led = 1;
 
+constexpr int kShiftLeft = 38;
+constexpr int kShiftRight = 39;
+constexpr int kShiftRow = 7;
+constexpr int kShiftMask = 0x01;
+
+// SHIFT as the ROM reads it follows from what is held, so that presses and
+// releases need not nest: the SHIFT keys (or the lock an input reset sets),
+// inverted while any key typed with SHIFT is down.
+struct shift_state {
+    std::array<bool, TO7_KEY_COUNT> held;
+    int shifted_held;  // held keys whose character inverts SHIFT
+    bool locked;
+};
+shift_state shift = {};
+
+void update_shift() {
+    const bool real = shift.held[kShiftLeft] || shift.held[kShiftRight] || shift.locked;
+    if (real != (shift.shifted_held > 0))
+        key_row[kShiftRow] &= ~kShiftMask;
+    else
+        key_row[kShiftRow] |= kShiftMask;
+}
+
+// Records a keyboard key's state; a repeated press or release changes nothing.
+void hold_key(int key, bool down, bool shifted) {
+    if (shift.held[key] == down) return;
+    shift.held[key] = down;
+    if (shifted) shift.shifted_held += down ? 1 : -1;
+}
+
 void plant(int address, uint8_t value) { mem.mon.bank[0][address - 0xE000] = value; }
 
 void press_direction(int key, int down) {
@@ -102,12 +132,15 @@ void to7_HandleKeyPress(int key, int down) {
     if (key >= TO7_KEY_JOY_UP) return press_direction(key, down);
     const row_mask rm = key_to_row_mask[key];
     if (rm.row < 0) return;
-    if (rm.row >= S) key_row[7] ^= 0x01;  // SHIFT goes with the key
-    int& row = key_row[rm.row & 7];
-    if (down)
-        row &= ~rm.mask;
-    else
-        row |= rm.mask;
+    hold_key(key, down != 0, rm.row >= S);
+    if (key != kShiftLeft && key != kShiftRight) {
+        int& row = key_row[rm.row & 7];
+        if (down)
+            row &= ~rm.mask;
+        else
+            row |= rm.mask;
+    }
+    update_shift();
 }
 
 void to7_HandleJoyPress(int key, int down) {
@@ -116,18 +149,15 @@ void to7_HandleJoyPress(int key, int down) {
 
 void ResetKeyboard(int mask, int value) {
     for (int& row : key_row) row = 0xFF;
+    shift = {};
+    shift.locked = (mask & 1) && (value & 1);
+    update_shift();
     j0_dir = {0x0F, 0x0F, 0x0F};
     j1_dir = {0xF0, 0xF0, 0xF0};
     pia_ext.porta.cr |= 0xC0;
     pia_ext.portb.cr |= 0xC0;
     pia_ext.porta.idr = 0xFF;
     pia_ext.portb.idr = 0xCF;
-    if (mask & 1) {
-        if (value & 1)
-            key_row[7] &= ~0x01;
-        else
-            key_row[7] |= 0x01;
-    }
     if (mask & 2) {
         if (value & 2)
             key_row[6] &= ~0x20;
@@ -144,6 +174,7 @@ void ResetKeyboard(int mask, int value) {
 
 void InitKeyboard() {
     for (int& row : key_row) row = 0xFF;
+    shift = {};
     // Key-code table entries of the ROM, and the shifted-key trap.
     plant(0xFD17, 0x25);
     plant(0xFD19, 0x3A);

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "machine/error.h"
 #include "machine/file.h"
@@ -39,7 +40,9 @@ void store_label(long offset) {
 
 }  // namespace
 
-int to7_LoadMemo7(const char* path) {
+int to7_LoadMemo7(const char* filename) {
+    const std::string name = filename;  // may be the stored name itself
+    const char* path = name.c_str();
     to7_file file = to7_open(path, "rb");
     if (!file) return ErrorMessage(ERR_OPEN, nullptr);
 

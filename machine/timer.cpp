@@ -76,6 +76,8 @@ void mc6846_WriteControl(mc6846_t* m, int value) {
         clear_flag(m);
     } else {
         start(m);
+        // The enable bit may have changed under a flag already set.
+        mc6846_UpdateIrq(m);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "media/disk.h"
 
 #include <cstdio>
+#include <string>
 
 #include "machine/error.h"
 #include "machine/memory.h"
@@ -63,7 +64,9 @@ void InitDisk() {
     }
 }
 
-int to7_LoadDisk(int drive, const char* filename) {
+int to7_LoadDisk(int drive, const char* name) {
+    const std::string copy = name;  // may be the drive's stored name itself
+    const char* filename = copy.c_str();
     if (!valid_drive(drive)) {
         ErrorMessage(ERR_UNSUPPORTED_DEVICE, nullptr);
         return 1;

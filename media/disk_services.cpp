@@ -1,8 +1,13 @@
 // The controller ROM's entry points, served on the host: whole 256-byte
 // sectors between emulated memory and the drives.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "host/video.h"
 #include "media/disk.h"
@@ -62,12 +67,56 @@ bool read_record(const char* filename, long offset, sap_record& record) {
            std::fread(record.data(), 1, record.size(), f.get()) == record.size();
 }
 
+bool put_record(std::FILE* f, const sap_record& record) {
+    return std::fseek(f, sap_offset(record[SAP_TRACK], record[SAP_SECTOR]), SEEK_SET) == 0 &&
+           std::fwrite(record.data(), 1, record.size(), f) == record.size();
+}
+
 bool write_record(const char* filename, const sap_record& record) {
     to7_file f = to7_open(filename, "rb+");
-    if (!f)
+    return f && put_record(f.get(), record) && to7_close(f);
+}
+
+bool copy_stream(std::FILE* from, std::FILE* to) {
+    std::array<char, 16384> chunk;
+    size_t n;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), from)) > 0) {
+        if (std::fwrite(chunk.data(), 1, n, to) != n)
+            return false;
+    }
+    return !std::ferror(from);
+}
+
+// The image formatted in a copy beside it, then renamed over it, so that a
+// format cut short (a full disk) leaves the previous disk whole.
+bool format_image(const std::string& path) {
+    to7_file old = to7_open(path.c_str(), "rb+");  // the image must be writable, as in place
+    struct stat st {};
+    if (!old || fstat(fileno(old.get()), &st) != 0)
         return false;
-    std::fseek(f.get(), sap_offset(record[SAP_TRACK], record[SAP_SECTOR]), SEEK_SET);
-    std::fwrite(record.data(), 1, record.size(), f.get());
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    to7_file out(fdopen(fd, "wb+"));
+    if (!out) {
+        close(fd);
+        std::remove(temp.c_str());
+        return false;
+    }
+    bool ok = fchmod(fd, st.st_mode & 07777) == 0 && copy_stream(old.get(), out.get());
+    sap_sector blank{};
+    blank.fill(FORMAT_FILL);
+    for (int t = 0; ok && t < SAP_TRACKS; ++t) {
+        for (int s = 1; ok && s <= SAP_SECTORS; ++s)
+            ok = put_record(out.get(), sap_make_record(t, s, blank));
+    }
+    ok = to7_close(out) && ok;
+    old.reset();
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -159,15 +208,9 @@ int format_track(int drive, int track, const std::array<uint8_t, SAP_SECTORS>& i
         }
         return to7_DirectFormatTrack(drive, track, ids.data());
     }
-    case DISK_IMAGE: {
-        sap_sector blank{};
-        blank.fill(FORMAT_FILL);
-        for (int s = 1; s <= SAP_SECTORS; ++s) {
-            if (!write_record(disk_path[drive].c_str(), sap_make_record(track, s, blank)))
-                return ST_BAD_RECORD;
-        }
-        return ST_OK;
-    }
+    case DISK_IMAGE:
+        // The image is formatted whole, on the first track's turn.
+        return track > 0 || format_image(disk_path[drive]) ? ST_OK : ST_BAD_RECORD;
     default:
         return ST_RANGE;
     }

@@ -11,11 +11,12 @@ inline int media_peek(int address) {
     return seg ? seg[address & 0xFFF] : 0;
 }
 
-// The zero page shown over an empty cartridge port is shared by its four
-// segments and must stay zero, so nothing lands there.
+// $0000-$3FFF (a cartridge, or the zero page shown over an empty port) and
+// $E000-$FFFF are ROM: nothing the media services store may change them, the
+// traps planted there least of all.
 inline void media_poke(int address, int value) {
     address &= 0xFFFF;
-    if (address < 0x4000 && mem.cart.nbank == 0)
+    if (address < 0x4000 || address >= 0xE000)
         return;
     uint8_t* seg = mempager.segment[address >> 12];
     if (seg)

@@ -2,6 +2,8 @@
 // position.
 #include "media/k7.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,31 +42,46 @@ void store_name(const char* filename) {
     std::snprintf(k7_filename, sizeof k7_filename, "%s", filename);
 }
 
+// A directory opens as a stream on this system but reads nothing: it is no tape.
+to7_file open_file(const char* filename, const char* how) {
+    to7_file f = to7_open(filename, how);
+    struct stat st {};
+    if (f && (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)))
+        f.reset();
+    return f;
+}
+
 // Opens for update in mode 3, else (or when that fails) read-only; the mode
 // obtained is left in `mode`.
 to7_file open_tape(const char* filename, int& mode) {
     if (mode == K7_MODE_READ_WRITE) {
-        if (to7_file f = to7_open(filename, "rb+"))
+        if (to7_file f = open_file(filename, "rb+"))
             return f;
     }
     mode = K7_MODE_READ;
-    return to7_open(filename, "rb");
+    return open_file(filename, "rb");
 }
 
 // A stream opened for update needs a positioning call between output and
 // input; seeking to where it stands also writes out what is buffered.
-void switch_direction(int op) {
-    if (current_op != op) {
-        std::fseek(k7.get(), 0, SEEK_CUR);
-        current_op = op;
-    }
+bool switch_direction(int op) {
+    if (current_op == op)
+        return true;
+    current_op = op;
+    return std::fseek(k7.get(), 0, SEEK_CUR) == 0;
 }
 
-void write_bytes(int value, int count) {
-    switch_direction(OP_WRITE);
-    for (int i = 0; i < count; ++i)
-        std::fputc(value & 0xFF, k7.get());
+// Each write reaches the file at once, so that a full disk fails the byte
+// that did not fit rather than going unnoticed.
+bool write_bytes(int value, int count) {
     k7_counter = -1;
+    if (!switch_direction(OP_WRITE))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (std::fputc(value & 0xFF, k7.get()) == EOF)
+            return false;
+    }
+    return std::fflush(k7.get()) == 0;
 }
 
 }  // namespace
@@ -81,15 +98,16 @@ void InitK7() {
 }
 
 int to7_LoadK7(const char* filename) {
+    const std::string name = filename;  // may be the stored name itself
     int mode = k7_mode;
-    to7_file f = open_tape(filename, mode);
+    to7_file f = open_tape(name.c_str(), mode);
     if (!f) {
         ErrorMessage(ERR_OPEN, nullptr);
         return 1;
     }
     k7 = std::move(f);
     k7_counter = -1;
-    store_name(filename);
+    store_name(name.c_str());
     k7_mode = mode;
     return 0;
 }
@@ -103,7 +121,7 @@ int to7_SetK7Mode(int mode) {
     }
     int obtained = mode;
     to7_file f = mode == K7_MODE_READ_WRITE ? open_tape(k7_path.c_str(), obtained)
-                                              : to7_open(k7_path.c_str(), "rb");
+                                              : open_file(k7_path.c_str(), "rb");
     if (!f)
         return ErrorMessage(ERR_OPEN, nullptr);
     k7 = std::move(f);
@@ -114,8 +132,10 @@ int to7_SetK7Mode(int mode) {
 
 const char* to7_GetK7Filename() { return k7_filename; }
 
+// Always seeks: the stored counter is rounded down, so skipping an equal value
+// would leave the tape up to 99 bytes past the place asked for.
 void to7_SetK7Counter(int counter) {
-    if (!k7 || counter == k7_counter)
+    if (!k7)
         return;
     std::fseek(k7.get(), static_cast<long>(counter) * BYTES_PER_COUNT, SEEK_SET);
     k7_counter = counter;
@@ -144,7 +164,8 @@ void DoK7Stuff(int* br, int* cc) {
         // A read error ends the tape as its end does, else it would give $FF for ever.
         if (!k7 || std::feof(k7.get()) || std::ferror(k7.get()))
             return fail();
-        switch_direction(OP_READ);
+        if (!switch_direction(OP_READ))
+            return fail();
         // Past the end the first read gives $FF and succeeds; the next fails.
         *br = std::fgetc(k7.get()) & 0xFF;
         k7_counter = -1;
@@ -153,14 +174,14 @@ void DoK7Stuff(int* br, int* cc) {
         if (!writable)
             return fail();
         if (media_peek(K7_STATUS) != 0x04) {
-            write_bytes(*br, 10);
+            if (!write_bytes(*br, 10))
+                return fail();
             media_poke(K7_STATUS, 0x04);
         }
         break;
     case 8:
-        if (!writable)
+        if (!writable || !write_bytes(*br, 1))
             return fail();
-        write_bytes(*br, 1);
         break;
     default:
         media_poke(K7_STATUS, 0x10);

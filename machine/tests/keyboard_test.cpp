@@ -1,4 +1,6 @@
 // Key matrix, joysticks, light-pen lines and the shifted-key service.
+#include <vector>
+
 #include "fixture.h"
 #include "frontend/thom.h"
 #include "machine/keyboard.h"
@@ -44,6 +46,50 @@ TEST_F(Keyboard, ShiftedKeyPressesShiftWithIt) {
 
 TEST_F(Keyboard, ShiftedKeyReleasesAHeldShiftForItsDuration) {
     to7_HandleKeyPress(KEY_SHIFT, 1);
+    to7_HandleKeyPress(KEY_BANG, 1);
+    EXPECT_EQ(key_row[7], 0xFF);
+    to7_HandleKeyPress(KEY_BANG, 0);
+    EXPECT_EQ(key_row[7], 0xFE);
+}
+
+// SHIFT follows what is held, whatever order the presses and releases come in.
+TEST_F(Keyboard, ShiftFollowsTheHeldKeysInAnyOrder) {
+    enum : int { KEY_QUESTION = 30, KEY_SHIFT_R = 39 };
+    struct Step {
+        int key, down;
+        bool shift_after;
+    };
+    const std::vector<std::vector<Step>> runs = {
+        // SHIFT let go before the shifted key: nothing may stay down.
+        {{KEY_SHIFT, 1, true}, {KEY_QUESTION, 1, false}, {KEY_SHIFT, 0, true}, {KEY_QUESTION, 0, false}},
+        // Two shifted keys held together both need SHIFT.
+        {{KEY_BANG, 1, true}, {KEY_QUESTION, 1, true}, {KEY_BANG, 0, true}, {KEY_QUESTION, 0, false}},
+        // Both SHIFT keys are one key of the matrix.
+        {{KEY_SHIFT, 1, true}, {KEY_SHIFT_R, 1, true}, {KEY_SHIFT, 0, true}, {KEY_SHIFT_R, 0, false}},
+        // A repeated press is not counted twice.
+        {{KEY_BANG, 1, true}, {KEY_BANG, 1, true}, {KEY_BANG, 0, false}},
+        // Plain keys leave SHIFT alone.
+        {{KEY_SHIFT, 1, true}, {KEY_A, 1, true}, {KEY_SHIFT, 0, false}, {KEY_A, 0, false}},
+    };
+    for (size_t r = 0; r < runs.size(); ++r) {
+        to7_InputReset(0, 0);
+        for (size_t i = 0; i < runs[r].size(); ++i) {
+            const Step& st = runs[r][i];
+            to7_HandleKeyPress(st.key, st.down);
+            EXPECT_EQ((key_row[7] & 0x01) == 0, st.shift_after) << "run " << r << " step " << i;
+        }
+        EXPECT_TRUE(all_rows_up()) << "run " << r;
+    }
+    // While ! and ? are held, the ROM sees their rows with SHIFT down.
+    to7_HandleKeyPress(KEY_BANG, 1);
+    to7_HandleKeyPress(KEY_QUESTION, 1);
+    EXPECT_EQ(key_row[1], 0xBE);
+    EXPECT_EQ(key_row[7], 0xFE);
+}
+
+TEST_F(Keyboard, ShiftLockedByTheInputResetIsInvertedByAShiftedKey) {
+    to7_InputReset(1, 1);
+    EXPECT_EQ(key_row[7], 0xFE);
     to7_HandleKeyPress(KEY_BANG, 1);
     EXPECT_EQ(key_row[7], 0xFF);
     to7_HandleKeyPress(KEY_BANG, 0);

@@ -112,6 +112,14 @@ TEST_F(Memo7, FileNameIsKeptCutTo128Characters) {
     EXPECT_EQ(std::string(to7_GetMemo7Filename()), path.substr(0, 128));
 }
 
+TEST_F(Memo7, ReloadsByItsOwnStoredName) {
+    const std::string path = image("r.m7", 8192);
+    ASSERT_EQ(to7_LoadMemo7(path.c_str()), 2);
+    ASSERT_EQ(to7_LoadMemo7(to7_GetMemo7Filename()), 2);
+    EXPECT_EQ(std::string(to7_GetMemo7Filename()), path);
+    EXPECT_EQ(mem.cart.nbank, 1);
+}
+
 TEST_F(Memo7, BanksAreReusedAddedAndReleased) {
     ASSERT_EQ(to7_LoadMemo7(image("one.m7", 16384).c_str()), 2);
     const uint8_t* bank0 = mem.cart.bank[0].data();

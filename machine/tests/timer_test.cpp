@@ -62,6 +62,19 @@ TEST_F(Timer, FlagWithoutInterruptEnableRaisesNoIrq) {
     EXPECT_EQ(mc6809_irq, 0);
 }
 
+// The interrupt follows the enable bit even when the flag was set before.
+TEST_F(Timer, ControlWriteRecomputesTheInterruptOverASetFlag) {
+    program(50, 0x40);
+    run_cycles(60);
+    ASSERT_EQ(mc6846.csr, 0x81);
+    write(0xE7C5, 0x00);
+    EXPECT_EQ(mc6846.csr, 0x01);
+    EXPECT_EQ(mc6809_irq, 0);
+    write(0xE7C5, 0x40);
+    EXPECT_EQ(mc6846.csr, 0x81);
+    EXPECT_EQ(mc6809_irq, 1);
+}
+
 TEST_F(Timer, StoppingModeTimesOutOnceAndThenReadsZero) {
     program(100, 0x60);
     run_cycles(110);

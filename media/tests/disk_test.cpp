@@ -101,29 +101,34 @@ TEST_F(Disk, ReadsSectorsIntoMemory) {
     }
 }
 
-TEST_F(Disk, ReadWrapsAroundTheAddressSpace) {
+// $0000-$3FFF (cartridge or empty port) and $E000-$FFFF are ROM: a sector
+// aimed at them stores only its bytes that fall in RAM, wrapping at $FFFF.
+TEST_F(Disk, ReadStoresNothingInRom) {
+    struct Case {
+        int buffer;
+        int carts;  // cartridge banks: 0 is the empty port
+        int first_ram_byte, last_ram_byte;  // of the sector; -1: none
+    };
+    const Case cases[] = {
+        {0xFF80, 1, -1, -1},   // vectors, then the cartridge after the wrap
+        {0xE1F0, 1, -1, -1},   // over the read trap at $E202
+        {0xDF80, 1, 0, 127},   // the end of RAM, then the monitor
+        {0x3F80, 1, 128, 255}, // the cartridge's last bytes, then video RAM
+        {0x3F80, 0, 128, 255}, // the same over the empty port
+        {0x0000, 1, -1, -1},
+    };
     ASSERT_EQ(to7_LoadDisk(0, image("a.sap").c_str()), 0);
-    ram[0x0080] = 0xC7;
-    ask(0, 3, 5, 0xFF80);
-    EXPECT_EQ(run(ReadSector, 0), 0x00);
     const sap_sector want = sector_data(3, 5);
-    EXPECT_EQ(ram[0xFF80], want[0]);
-    EXPECT_EQ(ram[0xFFFF], want[127]);
-    EXPECT_EQ(ram[0x0000], want[128]);
-    EXPECT_EQ(ram[0x007F], want[255]);
-    EXPECT_EQ(ram[0x0080], 0xC7);
-}
-
-TEST_F(Disk, ReadLeavesTheEmptyCartridgePortZero) {
-    // Without a cartridge one page of zeros stands for the whole port.
-    mem.cart.nbank = 0;
-    ASSERT_EQ(to7_LoadDisk(0, image("a.sap").c_str()), 0);
-    ask(0, 6, 7, 0x3F80);
-    EXPECT_EQ(run(ReadSector, 0), 0x00);
-    const sap_sector want = sector_data(6, 7);
-    for (int i = 0; i < 128; ++i) {
-        ASSERT_EQ(ram[0x3F80 + i], 0) << i;
-        ASSERT_EQ(ram[0x4000 + i], want[static_cast<size_t>(128 + i)]) << i;
+    for (const Case& c : cases) {
+        ram.bytes.fill(0xC7);
+        mem.cart.nbank = c.carts;
+        ask(0, 3, 5, c.buffer);
+        EXPECT_EQ(run(ReadSector, 0), 0x00) << std::hex << c.buffer;
+        for (int i = 0; i < SAP_SECTOR_SIZE; ++i) {
+            const bool lands = i >= c.first_ram_byte && i <= c.last_ram_byte;
+            ASSERT_EQ(ram[c.buffer + i], lands ? want[static_cast<size_t>(i)] : 0xC7)
+                << std::hex << c.buffer << " byte " << std::dec << i;
+        }
     }
 }
 
@@ -298,6 +303,41 @@ TEST_F(Disk, FormatRewritesEveryRecord) {
     sap_sector blank{};
     blank.fill(0xE5);
     EXPECT_TRUE(memory_holds(0x7000, blank));
+}
+
+TEST_F(Disk, FormatLeavesNothingBesideTheImage) {
+    const std::string path = image("fmt.sap");
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    ASSERT_EQ(to7_SetDiskMode(0, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
+    ASSERT_EQ(to7_LoadDisk(0, path.c_str()), 0);
+    ram[DRIVE] = 0;
+    EXPECT_EQ(run(FormatDrive, 0), 0x00);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+}
+
+// A full disk: the service says so, and the image is as it was.
+TEST_F(Disk, WritesAndFormatsThatDoNotFitFailAndKeepTheImage) {
+    const std::string path = image("full.sap");
+    const auto before = read_file(path);
+    ASSERT_EQ(to7_SetDiskMode(0, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
+    ASSERT_EQ(to7_LoadDisk(0, path.c_str()), 0);
+    {
+        file_size_limit limit(100000);
+        ask(0, 39, 16);  // a record beyond the limit
+        EXPECT_EQ(run(WriteSector, 1), 0x04);
+        ram[DRIVE] = 0;
+        EXPECT_EQ(run(FormatDrive, 1), 0x04);
+    }
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy left behind";
+}
+
+TEST_F(Disk, ReloadsByItsOwnStoredName) {
+    const std::string path = image("r.sap");
+    ASSERT_EQ(to7_LoadDisk(2, path.c_str()), 0);
+    ASSERT_EQ(to7_LoadDisk(2, to7_GetDiskFilename(2)), 0);
+    EXPECT_EQ(std::string(to7_GetDiskFilename(2)), path);
 }
 
 TEST_F(Disk, LoadRefusesWhatIsNotAnImage) {

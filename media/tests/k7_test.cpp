@@ -5,6 +5,7 @@
 #include <string>
 
 #include "machine/error.h"
+#include "machine/file.h"
 #include "media/k7.h"
 #include "media/tests/fixture.h"
 
@@ -154,10 +155,10 @@ TEST_F(K7, CounterCountsHundredsOfBytes) {
         call(2);
     EXPECT_EQ(to7_GetK7Counter(), 2);
 
-    // Setting the value just read does not seek: the tape stays at byte 250.
+    // Setting the value just read moves the tape back to the counter's mark.
     to7_SetK7Counter(2);
     call(2);
-    EXPECT_EQ(b, counting(1000)[250]);
+    EXPECT_EQ(b, counting(1000)[200]);
 
     to7_SetK7Counter(3);
     call(2);
@@ -173,6 +174,52 @@ TEST_F(K7, CounterCountsHundredsOfBytes) {
     EXPECT_EQ(b, counting(1000)[0]);
 }
 
+// A counter that still shows 0 after a few bytes must not make Rewind a no-op.
+TEST_F(K7, RewindWithinTheFirstHundredBytes) {
+    ASSERT_EQ(to7_LoadK7(tape("short.k7", counting(1000)).c_str()), 0);
+    for (int i = 0; i < 57; ++i)
+        call(2);
+    EXPECT_EQ(to7_GetK7Counter(), 0);
+    to7_SetK7Counter(0);
+    call(2);
+    EXPECT_EQ(b, counting(1000)[0]);
+}
+
+TEST_F(K7, WritesThatDoNotFitFail) {
+    const std::string path = tape("full.k7", counting(1000));
+    ASSERT_EQ(to7_SetK7Mode(K7_MODE_READ_WRITE), K7_MODE_READ_WRITE);
+    ASSERT_EQ(to7_LoadK7(path.c_str()), 0);
+    to7_SetK7Counter(10);  // the end of the tape
+    {
+        file_size_limit limit(1000);
+        EXPECT_EQ(call(8, 0x41), 1);
+        EXPECT_EQ(ram[STATUS], 0x80);
+        ram[STATUS] = 0;
+        EXPECT_EQ(call(4, 0x41), 1);
+        EXPECT_EQ(ram[STATUS], 0x80);
+    }
+    EXPECT_EQ(read_file(path), counting(1000));
+}
+
+TEST_F(K7, DirectoryIsNoTape) {
+    ASSERT_EQ(to7_LoadK7(tape("t.k7", {0x31}).c_str()), 0);
+    std::filesystem::create_directory(dir.file("folder.k7"));
+    EXPECT_EQ(to7_LoadK7(dir.file("folder.k7").c_str()), 1);
+    EXPECT_STREQ(to7_error_msg, "Erreur: ouverture impossible.");
+    EXPECT_EQ(call(2), 0) << "the previous tape plays on";
+    EXPECT_EQ(b, 0x31);
+}
+
+TEST_F(K7, ReloadsByItsOwnStoredName) {
+    const std::string path = tape("r.k7", {0x31, 0x32});
+    ASSERT_EQ(to7_LoadK7(path.c_str()), 0);
+    call(2);
+    ASSERT_EQ(to7_LoadK7(to7_GetK7Filename()), 0);
+    EXPECT_EQ(std::string(to7_GetK7Filename()), path);
+    call(2);
+    EXPECT_EQ(b, 0x31) << "a reloaded tape starts again";
+}
+
 TEST_F(K7, RewindAfterTheEndReadsAgain) {
     ASSERT_EQ(to7_LoadK7(tape("t.k7", {0x61}).c_str()), 0);
     call(2);
@@ -183,12 +230,10 @@ TEST_F(K7, RewindAfterTheEndReadsAgain) {
     EXPECT_EQ(b, 0x61);
 }
 
-// A stream that cannot be read (a directory here) ends like a tape run out,
-// instead of giving $FF for ever.
+// A stream that cannot be read ends like a tape run out, instead of giving
+// $FF for ever. Reading this process's own memory at address 0 is an I/O error.
 TEST_F(K7, UnreadableTapeEndsLikeTheEndOfTheImage) {
-    const std::string path = dir.file("folder.k7");
-    std::filesystem::create_directory(path);
-    ASSERT_EQ(to7_LoadK7(path.c_str()), 0);
+    ASSERT_EQ(to7_LoadK7("/proc/self/mem"), 0);
     EXPECT_EQ(call(2, 0x42), 0);
     EXPECT_EQ(b, 0xFF);
     ram[STATUS] = 0;
@@ -241,9 +286,16 @@ TEST_F(K7, ModeChanges) {
 }
 
 TEST_F(K7, UpdateRefusedFallsBackToReadOnly) {
-    // A directory opens for reading but never for update, even for root.
-    const std::string path = dir.file("not-writable");
-    std::filesystem::create_directory(path);
+    // A file without write permission, or failing that (root ignores
+    // permissions) a read-only kernel attribute, which refuses root too.
+    std::string path = tape("not-writable.k7", {0x31});
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    for (const char* attribute : {"/sys/kernel/notes", "/sys/devices/system/cpu/online"}) {
+        if (to7_file f = to7_open(path.c_str(), "rb+"))
+            path = attribute;
+    }
+    if (to7_file f = to7_open(path.c_str(), "rb+"))
+        GTEST_SKIP() << "every candidate opens for update here";
     ASSERT_EQ(to7_SetK7Mode(K7_MODE_READ_WRITE), K7_MODE_READ_WRITE);
     ASSERT_EQ(to7_LoadK7(path.c_str()), 0);
     EXPECT_EQ(call(8, 0x01), 1) << "loaded read-only";

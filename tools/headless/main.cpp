@@ -34,9 +34,14 @@ int fail(const std::string& what, const char* why) {
 }
 
 // Names given on the command line stay relative to where the runner started.
-void make_absolute(std::string& path) {
-    if (!path.empty())
-        path = std::filesystem::absolute(path).string();
+bool make_absolute(std::string& path, std::error_code& ec) {
+    if (path.empty())
+        return true;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec)
+        return false;
+    path = full.string();
+    return true;
 }
 
 void print_dump(const memory_dump& d) {
@@ -68,8 +73,11 @@ int main(int argc, char** argv) {
     if (!parsed)
         return 2;
     runner_options o = std::move(*parsed);
-    for (std::string* path : {&o.cart, &o.k7, &o.sap[0], &o.sap[1], &o.png, &o.wav, &o.trace})
-        make_absolute(*path);
+    for (std::string* path : {&o.cart, &o.k7, &o.sap[0], &o.sap[1], &o.png, &o.wav, &o.trace}) {
+        std::error_code ec;
+        if (!make_absolute(*path, ec))
+            return fail("the working directory cannot be found", ec.message().c_str());
+    }
     if (!o.dir.empty()) {
         std::error_code ec;
         std::filesystem::current_path(o.dir, ec);
@@ -85,7 +93,7 @@ int main(int argc, char** argv) {
     if (!o.cart.empty()) {
         if (!to7_LoadMemo7(o.cart.c_str()))
             return fail(o.cart, to7_error_msg);
-    } else if (std::filesystem::exists(DEFAULT_CART)) {
+    } else if (std::error_code ec; std::filesystem::exists(DEFAULT_CART, ec)) {
         to7_LoadMemo7(DEFAULT_CART);  // as at start-up, a bad default leaves the port empty
     }
     if (!o.k7.empty() && to7_LoadK7(o.k7.c_str()) != 0)

@@ -86,6 +86,24 @@ bool parse_text(const std::string& arg, typed_text& out) {
     return to_int(std::string_view(arg).substr(at + 1), out.frame) && out.frame >= 0;
 }
 
+// The machine has no key for lower-case letters and a few signs: a script
+// that types them must hear of it rather than see them dropped.
+bool has_every_key(const std::string& text) {
+    for (const char c : text) {
+        if (thom_get_key_from_ascii(static_cast<unsigned char>(c)) >= 0)
+            continue;
+        char shown[8];
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isprint(byte))
+            std::snprintf(shown, sizeof shown, "'%c'", c);
+        else
+            std::snprintf(shown, sizeof shown, "\\x%02X", byte);
+        std::fprintf(stderr, "to7-headless: --type: no key for the character %s\n", shown);
+        return false;
+    }
+    return true;
+}
+
 bool parse_dump(const std::string& arg, memory_dump& out) {
     const size_t colon = arg.find(':');
     if (colon == std::string::npos)
@@ -153,6 +171,8 @@ bool parse_into(int argc, char** argv, runner_options& o) {
             typed_text t;
             if (!parse_text(value, t))
                 return fail("bad text (TEXT@FRAME)", v);
+            if (!has_every_key(t.text))
+                return false;
             o.texts.push_back(std::move(t));
         } else if (name == "--dump") {
             memory_dump d{};

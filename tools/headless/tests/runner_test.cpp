@@ -203,8 +203,7 @@ TEST(Runner, TypedTextFollowsTheTypingRhythm) {
     EXPECT_EQ(dump_line(typed("AB@0", 18), "6200"), "6200: 05 DF 05 FF 04 FB 00 00 00 00");
     EXPECT_EQ(dump_line(typed("AB@0", 12), "6200"), "6200: 05 DF 05 FF 00 00 00 00 00 00");
     EXPECT_EQ(dump_line(typed("AB@3", 30), "6200"), "6200: 05 DF 05 FF 04 FB 04 FF 00 00");
-    // Lower-case letters have no key; a line feed types CNT.
-    EXPECT_EQ(dump_line(typed("ab@0", 30), "6200"), "6200: 00 00 00 00 00 00 00 00 00 00");
+    // A line feed types CNT (lower-case letters, which have no key, are refused).
     EXPECT_EQ(dump_line(typed("\\n@0", 10), "6200"), "6200: 06 DF 06 FF 00 00 00 00 00 00");
 }
 
@@ -339,4 +338,27 @@ TEST(Runner, ExitStatuses) {
         EXPECT_NE(o.err.find("usage: to7-headless"), std::string::npos) << args[0];
         EXPECT_EQ(o.out, "");
     }
+}
+
+TEST(Runner, TextWithCharactersWithoutAKeyIsRefused) {
+    for (const auto& [text, named] : {std::pair<std::string, std::string>{"run@0", "'r'"}, {"RUN{@3", "'{'"},
+                                      {"A\xff@0", "\\xFF"}}) {
+        const outcome o = run({"--type", text, "--frames", "1"});
+        EXPECT_EQ(o.status, 2) << text;
+        EXPECT_NE(o.err.find("no key for the character " + named), std::string::npos) << o.err;
+    }
+    const outcome ok = run({"--dir", keys, "--type", "RUN\\n@0", "--frames", "1"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+TEST(Runner, GoneWorkingDirectoryIsReportedNotACrash) {
+    scratch gone;
+    const fs::path cwd = gone.path / "here";
+    fs::create_directory(cwd);
+    const std::string cmd = "cd " + quoted(cwd.string()) + " && rmdir " + quoted(cwd.string()) + " && " +
+                            quoted(RUNNER) + " --frames 1 --png shot.png 2>" + quoted((gone.path / "err").string());
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_NE(slurp(gone.path / "err").find("the working directory cannot be found"), std::string::npos);
 }
