@@ -4,4 +4,5 @@
 #include <cstdint>
 
 int InitSound();  // does not return on failure
+// Runs on the device's thread, with the device's lock held.
 void loc_SoundCallback(void* userdata, uint8_t* stream, int length);

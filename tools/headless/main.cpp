@@ -1,5 +1,6 @@
 // to7-headless: the emulated machine run as the program runs it, without a
 // display: build, cartridge, cold reset, then frames; results as files.
+#include <array>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* DEFAULT_CART = "./memo7/basic128.m7";
 constexpr auto FRAME_TIME = std::chrono::microseconds(20000);
 // The frame's own samples: 441 at 22050 Hz, handed over doubled.
-constexpr size_t FRAME_SAMPLES = 882;
+constexpr size_t FRAME_SAMPLES = TO7_FRAME_SAMPLES;
 
 int fail(const std::string& what, const char* why) {
     std::fprintf(stderr, "to7-headless: %s: %s\n", what.c_str(), why);
@@ -116,8 +117,11 @@ int main(int argc, char** argv) {
         input.before_frame(frame);
         to7_DoFrame();
         PlaySoundBuffer();
+        // The frame as the audio device takes it, off the queue.
+        std::array<uint8_t, FRAME_SAMPLES> frame_sound;
+        to7_sound_queue_read(frame_sound.data(), static_cast<int>(frame_sound.size()));
         if (!o.wav.empty())
-            wav.append(sdl_sound_buffer, FRAME_SAMPLES);
+            wav.append(frame_sound.data(), frame_sound.size());
         if (!o.bench)
             std::this_thread::sleep_until(start + (frame + 1) * FRAME_TIME);
     }

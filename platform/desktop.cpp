@@ -1,0 +1,10 @@
+// Off the handheld there is no register window, no kernel module and no
+// launcher: the steps keep their places in the start and exit sequences and
+// do nothing.
+#include "platform/clock.h"
+
+void cpulcd_init() {}
+void cpulcd_deinit() {}
+int gp2xInsmodMMUhack() { return 0; }
+int gp2xRmmodMMUhack() { return 0; }
+void gp2x_return_to_launcher() {}

@@ -1,0 +1,11 @@
+// The clock register window the clock requests write. The handheld maps the
+// system-on-chip's registers here; tests attach 64 KB of plain memory.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int GP2X_REG_WINDOW_BYTES = 0x10000;
+
+// Null detaches: clock requests then do nothing. Attaching a window starts
+// again from the clock the processor was started with (60 MHz).
+void gp2x_attach_reg_window(volatile uint16_t* window);
