@@ -1,11 +1,23 @@
 // Settings, the per-program save name and its files, sound pause.
 #pragma once
 
+#include "frontend/thom.h"
+
 void thom_default_settings();
 void update_save_name(const char* name);
 void reset_save_name();
-int thom_load_settings();
+int thom_load_settings();                        // 0
+int thom_load_file_settings(const char* path);   // 0 read, 1 not opened
+int thom_save_settings();                        // 0 written, 1 not
 void thom_kbd_load();
 int thom_kbd_save();  // result of psp_kbd_save_mapping
 void thom_audio_pause();
 void thom_audio_resume();
+
+// The reader itself; the program loaders set the BASIC version on their own.
+int loc_thom_load_settings(const char* path, bool apply_basic);
+bool thom_file_exists(const char* path);
+
+// "<home_dir>/<folder>/<save_name><extension>"; false, and nothing to use,
+// when the path does not fit: a cut path could name another file.
+bool thom_program_path(char (&path)[THOM_TEXT_SIZE], const char* folder, const char* extension);

@@ -1,6 +1,5 @@
-// The smallest front end the program runs with until the menus, the file
-// browser and the settings files are built: the main menu returns at once,
-// nothing is browsed and no settings file is read.
+// The smallest front end the program runs with until the menus and the file
+// browser are built: the main menu returns at once, nothing is browsed.
 #include <strings.h>
 
 #include <algorithm>
@@ -17,52 +16,6 @@
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "platform/clock.h"
-
-void thom_default_settings() {
-    THOM.psp_active_joystick = 0;
-    THOM.thom_snd_enable = 1;
-    THOM.thom_speed_limiter = 50;
-    THOM.audio_paused = 0;
-    THOM.thom_render_mode = 0;
-    THOM.psp_joystick_cursor = 0;
-    THOM.psp_cpu_clock = 200;
-    THOM.thom_view_fps = 0;
-    THOM.psp_screenshot_id = 0;
-    gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
-}
-
-void update_save_name(const char* name) {
-    const char* slash = std::strrchr(name, '/');
-    std::snprintf(THOM.save_name, sizeof THOM.save_name, "%s", slash ? slash + 1 : name);
-    if (THOM.save_name[0] == '\0')
-        std::snprintf(THOM.save_name, sizeof THOM.save_name, "default");
-}
-
-void reset_save_name() { update_save_name(""); }
-
-int thom_load_settings() { return 0; }
-
-namespace {
-bool kbd_path(char (&path)[THOM_TEXT_SIZE]) {
-    int n = std::snprintf(path, sizeof path, "%s/kbd/%s.kbd", THOM.home_dir, THOM.save_name);
-    return n >= 0 && n < THOM_TEXT_SIZE;
-}
-}  // namespace
-
-void thom_kbd_load() {
-    char path[THOM_TEXT_SIZE];
-    std::error_code ec;
-    if (kbd_path(path) && std::filesystem::is_regular_file(path, ec))
-        psp_kbd_load_mapping(path);
-}
-
-int thom_kbd_save() {
-    char path[THOM_TEXT_SIZE];
-    return kbd_path(path) ? psp_kbd_save_mapping(path) : 1;
-}
-
-void thom_audio_pause() { THOM.audio_paused = 1; }
-void thom_audio_resume() { THOM.audio_paused = 0; }
 
 void psp_main_menu() {}
 
@@ -99,4 +52,3 @@ int psp_fmgr_get_dir_list(const char* dir, int max, std::vector<std::string>& na
     return static_cast<int>(names.size());
 }
 
-int psp_run_load_file() { return 1; }

@@ -1,0 +1,116 @@
+// Program loaders: the image first, and only once it is in, the program's
+// save name, mapping, settings and a fresh machine with the right BASIC.
+#include "frontend/programs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "controls/kbd.h"
+#include "frontend/settings.h"
+#include "frontend/thom.h"
+#include "frontend/zip.h"
+#include "machine/to7.h"
+#include "media/disk.h"
+#include "media/k7.h"
+
+namespace {
+
+constexpr const char* BASIC_1_0 = "./memo7/basic.m7";
+constexpr const char* BASIC_128 = "./memo7/basic128.m7";
+
+bool fits(const char* path) { return std::strlen(path) < THOM_TEXT_SIZE; }
+
+// The name without its extension; a dot in a folder name is no extension.
+std::string without_extension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path;
+    return path.substr(0, dot);
+}
+
+void enter_program(const std::string& image_path, int basic) {
+    update_save_name(without_extension(image_path).c_str());
+    char path[THOM_TEXT_SIZE];
+    if (thom_program_path(path, "kbd", ".kbd") && thom_file_exists(path))
+        psp_kbd_load_mapping(path);
+    if (thom_program_path(path, "set", ".set"))
+        loc_thom_load_settings(path, false);
+    thom_set_basic_mode(basic);
+}
+
+// The cassette image of an archive: its first member named *.k7, extracted
+// beside the settings and opened before the copy is removed.
+int load_k7_from_archive(const char* archive, std::string& member_name) {
+    zip_info.archive = archive;
+    zip_info.extensions = {".k7"};
+    if (zip_dir(&zip_info) != ZIP_OK || zip_info.members.empty())
+        return 1;
+    const zip_member& m = zip_info.members.front();
+    std::string temp;
+    if (zip_extract(archive, temp, m, "k7", THOM.home_dir) != ZIP_OK)
+        return 1;
+    // The recorder keeps the open stream: the file can go at once.
+    const int result = to7_LoadK7(temp.c_str());
+    std::remove(temp.c_str());
+    member_name = m.name;
+    return result;
+}
+
+}  // namespace
+
+int thom_load_k7(const char* path, int archive) {
+    if (!fits(path))
+        return 1;
+    std::string name = path;
+    const int result = archive ? load_k7_from_archive(path, name) : to7_LoadK7(path);
+    if (result != 0)
+        return result;
+    THOM.thom_media = 0;
+    enter_program(name, 0);
+    return 0;
+}
+
+int thom_load_sap(const char* path, int drive) {
+    if (!fits(path) || to7_LoadDisk(drive, path) != 0)
+        return 1;
+    // A second disk for the program already running: nothing else changes.
+    if (drive != 0)
+        return 0;
+    THOM.thom_media = 1;
+    enter_program(path, 1);
+    return 0;
+}
+
+void thom_set_basic_mode(int mode) {
+    if (mode == THOM.thom_basic_128) {
+        to7_Reset();
+        to7_SetK7Counter(0);
+        return;
+    }
+    THOM.thom_basic_128 = mode;
+    to7_LoadMemo7(mode ? BASIC_128 : BASIC_1_0);
+    to7_ColdReset();
+    to7_SetK7Counter(0);
+}
+
+int thom_rewind_k7() {
+    to7_SetK7Counter(0);
+    return 0;
+}
+
+void emulator_soft_reset() {
+    to7_Reset();
+    to7_SetK7Counter(0);
+}
+
+void emulator_cold_reset() {
+    to7_ColdReset();
+    to7_SetK7Counter(0);
+}
+
+int thom_eject_k7() {
+    to7_Reset();
+    return 0;
+}

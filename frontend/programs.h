@@ -1,0 +1,11 @@
+// Loading a program's cassette or disk with its own files, the BASIC
+// cartridge, and the resets the menus offer.
+#pragma once
+
+int thom_load_k7(const char* path, int archive);  // 0 loaded
+int thom_load_sap(const char* path, int drive);   // 0 loaded, 1 not
+void thom_set_basic_mode(int mode);               // 0 BASIC 1.0, 1 BASIC 128
+int thom_rewind_k7();
+void emulator_soft_reset();
+void emulator_cold_reset();
+int thom_eject_k7();

@@ -1,0 +1,42 @@
+#include "frontend/run.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/text_file.h"
+
+namespace {
+
+struct run_command {
+    std::string name;
+    std::string command;
+};
+// In file order; the last line naming a program wins.
+std::vector<run_command> psp_run_list;
+
+}  // namespace
+
+int psp_run_load_path(const char* path) {
+    const bool read = thom_read_lines(path, [](char* line) {
+        const char* eq = std::strchr(line, '=');
+        if (line[0] == '#' || !eq)
+            return;
+        psp_run_list.push_back({std::string(line, static_cast<size_t>(eq - line)), std::string(eq + 1)});
+    });
+    return read ? 0 : 1;
+}
+
+int psp_run_load_file() { return psp_run_load_path("./run.txt"); }
+
+const char* psp_run_search(const char* name) {
+    if (!name)
+        return nullptr;
+    for (auto it = psp_run_list.rbegin(); it != psp_run_list.rend(); ++it) {
+        if (strcasecmp(it->name.c_str(), name) == 0)
+            return it->command.c_str();
+    }
+    return nullptr;
+}

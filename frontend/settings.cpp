@@ -1,0 +1,151 @@
+// The settings record's defaults, its file, and the save name that picks
+// each program's own files.
+#include "frontend/settings.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "controls/kbd.h"
+#include "frontend/programs.h"
+#include "frontend/save_file.h"
+#include "frontend/text_file.h"
+#include "machine/to7.h"
+#include "platform/clock.h"
+
+namespace {
+
+struct setting {
+    const char* name;
+    int THOM_t::*field;
+    int low, high;  // values read from a file are held to this range
+};
+
+// In the order they are written. The clock is left free: a value outside
+// what the clock control accepts is ignored there.
+constexpr std::array<setting, 9> settings = {{
+    {"psp_cpu_clock", &THOM_t::psp_cpu_clock, -2147483647 - 1, 2147483647},
+    {"psp_joystick_cursor", &THOM_t::psp_joystick_cursor, -2147483647 - 1, 2147483647},
+    {"psp_skip_max_frame", &THOM_t::psp_skip_max_frame, 0, 25},
+    {"thom_snd_enable", &THOM_t::thom_snd_enable, -2147483647 - 1, 2147483647},
+    {"thom_render_mode", &THOM_t::thom_render_mode, -2147483647 - 1, 2147483647},
+    {"thom_speed_limiter", &THOM_t::thom_speed_limiter, 0, 60},
+    {"thom_view_fps", &THOM_t::thom_view_fps, -2147483647 - 1, 2147483647},
+    {"psp_active_joystick", &THOM_t::psp_active_joystick, 0, 1},
+    {"thom_basic_128", &THOM_t::thom_basic_128, 0, 1},
+}};
+
+bool starts_with_ignoring_case(const char* text, const char* prefix) {
+    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+void thom_default_settings() {
+    THOM.psp_active_joystick = 0;
+    THOM.thom_snd_enable = 1;
+    THOM.thom_speed_limiter = 50;
+    thom_audio_resume();
+    THOM.thom_render_mode = 0;
+    THOM.psp_joystick_cursor = 0;
+    THOM.psp_cpu_clock = 200;
+    THOM.thom_view_fps = 0;
+    THOM.psp_screenshot_id = 0;
+    gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
+}
+
+void update_save_name(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    std::string base = slash ? slash + 1 : name;
+    if (starts_with_ignoring_case(base.c_str(), "sav_")) {
+        const std::string rest = base.substr(4);
+        const size_t last = rest.rfind('_');
+        if (last != std::string::npos && last + 1 < rest.size() && rest[last + 1] >= '0' && rest[last + 1] <= '5')
+            base = rest.substr(0, last);
+    }
+    if (base.empty())
+        base = "default";
+    std::snprintf(THOM.save_name, sizeof THOM.save_name, "%s", base.c_str());
+}
+
+void reset_save_name() { update_save_name(""); }
+
+bool thom_program_path(char (&path)[THOM_TEXT_SIZE], const char* folder, const char* extension) {
+    const int n = std::snprintf(path, sizeof path, "%s/%s/%s%s", THOM.home_dir, folder, THOM.save_name, extension);
+    return n >= 0 && n < THOM_TEXT_SIZE;
+}
+
+bool thom_file_exists(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int loc_thom_load_settings(const char* path, bool apply_basic) {
+    int basic = THOM.thom_basic_128;
+    const bool read = thom_read_lines(path, [&](char* line) {
+        char* eq = std::strchr(line, '=');
+        if (line[0] == '#' || !eq)
+            return;
+        *eq = '\0';
+        for (const setting& s : settings) {
+            if (strcasecmp(line, s.name) != 0)
+                continue;
+            int v = thom_parse_int(eq + 1);
+            v = v < s.low ? s.low : v > s.high ? s.high : v;
+            // The BASIC version is a cartridge to load, not a value to note.
+            (s.field == &THOM_t::thom_basic_128 ? basic : THOM.*s.field) = v;
+        }
+    });
+    if (!read)
+        return 1;
+    // Before the machine is built there is no cartridge to change: the
+    // start-up loads its own.
+    if (apply_basic && to7_alive && basic != THOM.thom_basic_128)
+        thom_set_basic_mode(basic);
+    gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
+    return 0;
+}
+
+int thom_load_file_settings(const char* path) { return loc_thom_load_settings(path, true); }
+
+int thom_load_settings() {
+    char path[THOM_TEXT_SIZE];
+    if (thom_program_path(path, "set", ".set"))
+        loc_thom_load_settings(path, true);
+    return 0;
+}
+
+int thom_save_settings() {
+    char path[THOM_TEXT_SIZE];
+    if (!thom_program_path(path, "set", ".set"))
+        return 1;
+    const bool saved = thom_save_file(path, [](std::FILE* f) {
+        for (const setting& s : settings) {
+            if (std::fprintf(f, "%s=%d\n", s.name, THOM.*s.field) < 0)
+                return false;
+        }
+        return true;
+    });
+    return saved ? 0 : 1;
+}
+
+void thom_kbd_load() {
+    char path[THOM_TEXT_SIZE];
+    if (thom_program_path(path, "kbd", ".kbd") && thom_file_exists(path))
+        psp_kbd_load_mapping(path);
+}
+
+int thom_kbd_save() {
+    char path[THOM_TEXT_SIZE];
+    return thom_program_path(path, "kbd", ".kbd") ? psp_kbd_save_mapping(path) : 1;
+}
+
+// Read by the audio callback on its own thread.
+void thom_audio_pause() { std::atomic_ref<int>(THOM.audio_paused).store(1, std::memory_order_relaxed); }
+void thom_audio_resume() { std::atomic_ref<int>(THOM.audio_paused).store(0, std::memory_order_relaxed); }

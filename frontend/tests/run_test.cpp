@@ -1,0 +1,53 @@
+// The start-up command file's reading rules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "frontend/run.h"
+
+namespace {
+
+const char* command_for(const std::string& file_text, const char* program) {
+    const std::filesystem::path p = std::filesystem::temp_directory_path() / "to7run_test.txt";
+    std::ofstream(p, std::ios::binary) << file_text;
+    EXPECT_EQ(psp_run_load_path(p.c_str()), 0);
+    std::filesystem::remove(p);
+    return psp_run_search(program);
+}
+
+TEST(RunFile, LinesNamesAndCommands) {
+    std::string long_line(520, 'n');
+    long_line += "tail=RUN\"\"\n";
+    struct Case {
+        std::string text;
+        const char* program;
+        const char* command;  // null: none
+    } cases[] = {
+        {"game=RUN\nGAME=LOAD\n", "Game", "LOAD"},
+        {"one = RUN\n", "one", nullptr},
+        {"one = RUN\n", "one ", " RUN"},
+        {"x=A=B\r\n", "X", "A=B"},
+        {"#c=RUN\n", "#c", nullptr},
+        {"nothing here\n", "nothing here", nullptr},
+        // The second piece of a long line names the tail of the long name.
+        {long_line, "NNNNNNNNNTAIL", "RUN\"\""},
+        {"last=NO LINE FEED", "LAST", "NO LINE FEED"},
+    };
+    for (const Case& c : cases) {
+        const char* found = command_for(c.text, c.program);
+        if (c.command)
+            EXPECT_STREQ(found, c.command) << c.text;
+        else
+            EXPECT_EQ(found, nullptr) << c.text;
+    }
+}
+
+TEST(RunFile, MissingFileReadsNothing) {
+    EXPECT_EQ(psp_run_load_path("/nonexistent/run.txt"), 1);
+    EXPECT_EQ(psp_run_search(nullptr), nullptr);
+}
+
+}  // namespace
