@@ -1,5 +1,5 @@
 // The display and the drawing operations every screen uses. All drawing
-// writes the 320 x 240 16-bit surface; there is no clipping.
+// writes the 320 x 240 16-bit surface; what falls off the screen is cut.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,16 @@ inline constexpr int PSP_SDL_SCREEN_WIDTH = 320;
 inline constexpr int PSP_SDL_SCREEN_HEIGHT = 240;
 
 extern SDL_Surface* back_surface;
+extern const uint8_t* psp_font;  // glyph c at c * psp_font_height, one byte a row
 extern int psp_font_width;
 extern int psp_font_height;
 
 int psp_sdl_init();  // 1 on success
+// The display alone, without the virtual keyboard's skins: SDL with video
+// and joystick, the font, the video mode cleared black in both buffers, the
+// cursor hidden. 1 on success, 0 when SDL or the video mode fails (then
+// SDL_GetError() tells why).
+int psp_sdl_open_display();
 int psp_sdl_rgb(int red, int green, int blue);
 uint16_t* psp_sdl_get_vram_addr(int x, int y);
 void psp_sdl_clear_screen(int colour);
@@ -26,6 +32,13 @@ void psp_sdl_back2_print(int x, int y, const char* text, int colour);
 void psp_sdl_flip();
 void psp_sdl_save_png(const char* path);
 void psp_sdl_save_screenshot();
+// The next screenshot looks again for the first free name of the cycle, as
+// the first one of a run does.
+void psp_sdl_reset_screenshot_cycle();
+// Replaces the menu background by the picture at `path` (any format the
+// image loader reads), drawn from (0, 0) and black where it does not reach.
+// 1 loaded; 0 unreadable, and the background is then black.
+int psp_sdl_load_background(const char* path);
 [[noreturn]] void psp_sdl_exit(int status);
 // Desktop only: F11.
 void psp_sdl_toggle_fullscreen();

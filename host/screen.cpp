@@ -1,0 +1,113 @@
+// Per-frame presentation and the pace of the whole program.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/kbd.h"
+#include "controls/vkbd.h"
+#include "frontend/thom.h"
+#include "host/draw.h"
+#include "host/draw_surface.h"
+#include "host/screen.h"
+#include "host/ticks.h"
+#include "host/video.h"
+
+int psp_screenshot_mode = 0;
+
+namespace {
+
+// The settings menu's ranges; a settings file may hold anything.
+constexpr int kMaxSkip = 25;
+constexpr int kMaxLimiter = 60;
+
+constexpr int kPictureTop = 20;  // the emulated picture sits between two 20-row bands
+
+uint32_t nextclock = 0;
+bool loc_paced = false;  // nextclock holds a deadline
+int cur_num_frame = 0;
+uint32_t next_sec_clock = 0;
+bool loc_counting = false;  // next_sec_clock holds a deadline
+
+// Milliseconds from `now` to `when`, negative once passed; right across the
+// wrap of the 32-bit tick.
+int32_t ms_until(uint32_t when, uint32_t now) { return static_cast<int32_t>(when - now); }
+
+// One frame in skip + 1 is presented. The countdown is brought within the
+// setting first, so that lowering the setting while it runs takes effect.
+bool frame_presented() {
+    const int skip = std::clamp(THOM.psp_skip_max_frame, 0, kMaxSkip);
+    THOM.psp_skip_cur_frame = std::min(THOM.psp_skip_cur_frame, skip);
+    if (THOM.psp_skip_cur_frame > 0) {
+        THOM.psp_skip_cur_frame--;
+        return false;
+    }
+    THOM.psp_skip_cur_frame = skip;
+    return true;
+}
+
+void copy_picture() {
+    const psp_sdl_surface_lock lock(back_surface);
+    if (!lock) return;
+    for (int row = 0; row < TO7_SCREEN_HEIGHT; row++)
+        std::memcpy(psp_sdl_get_vram_addr(0, kPictureTop + row), &to7_vram[row * TO7_SCREEN_WIDTH],
+                    TO7_SCREEN_WIDTH * sizeof to7_vram[0]);
+}
+
+void present() {
+    copy_picture();
+    if (psp_kbd_is_vkbd_mode()) {
+        vkbd_moveTo(-10, -65);
+        vkbd_render();
+    }
+    if (THOM.thom_view_fps) {
+        char text[16];
+        std::snprintf(text, sizeof text, "FPS:%3d", THOM.thom_current_fps);
+        psp_sdl_fill_print(15, 0, text, psp_sdl_rgb(255, 255, 255), 0);
+    }
+    psp_kbd_display_active_mapping();
+    psp_sdl_flip();
+    if (psp_screenshot_mode > 0 && --psp_screenshot_mode == 0) psp_sdl_save_screenshot();
+}
+
+// Sleeps through the bulk of the wait and spins through the last
+// millisecond only, where a sleep could overshoot the deadline. The next
+// deadline counts from the end of this wait: a late frame is not made up.
+void limit_speed() {
+    const int fps = std::min(THOM.thom_speed_limiter, kMaxLimiter);
+    if (fps <= 0) {
+        loc_paced = false;
+        return;
+    }
+    uint32_t now = psp_ticks_ms();
+    if (loc_paced) {
+        for (int32_t left = ms_until(nextclock, now); left > 0; left = ms_until(nextclock, now)) {
+            if (left > 1) psp_delay_ms(static_cast<uint32_t>(left - 1));
+            now = psp_ticks_ms();
+        }
+    }
+    nextclock = now + static_cast<uint32_t>(1000 / fps);
+    loc_paced = true;
+}
+
+void count_frame() {
+    if (!THOM.thom_view_fps) {
+        loc_counting = false;
+        return;
+    }
+    cur_num_frame++;
+    const uint32_t now = psp_ticks_ms();
+    if (!loc_counting || ms_until(next_sec_clock, now) < 0) {
+        THOM.thom_current_fps = cur_num_frame;
+        cur_num_frame = 0;
+        next_sec_clock = now + 1000;
+        loc_counting = true;
+    }
+}
+
+}  // namespace
+
+void RefreshScreen() {
+    if (frame_presented()) present();
+    limit_speed();
+    count_frame();
+}

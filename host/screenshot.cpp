@@ -1,0 +1,129 @@
+// Screenshots: the display as a 320 x 240 RGB PNG file.
+#include <png.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "frontend/thom.h"
+#include "host/draw.h"
+#include "host/draw_surface.h"
+#include "machine/file.h"
+
+namespace {
+
+constexpr int W = PSP_SDL_SCREEN_WIDTH;
+constexpr int H = PSP_SDL_SCREEN_HEIGHT;
+constexpr int kShots = 10;  // screenshot_0 to screenshot_9, then round again
+
+bool loc_cycle_started = false;
+
+uint8_t channel(uint16_t p, Uint32 mask, Uint8 shift, Uint8 loss) {
+    return static_cast<uint8_t>(((p & mask) >> shift) << loss);
+}
+
+bool grab_rgb(std::vector<uint8_t>& rgb) {
+    const psp_sdl_surface_lock lock(back_surface);
+    if (!lock) return false;
+    const SDL_PixelFormat* f = back_surface->format;
+    uint8_t* out = rgb.data();
+    for (int y = 0; y < H; y++) {
+        const uint16_t* in = psp_sdl_get_vram_addr(0, y);
+        for (int x = 0; x < W; x++) {
+            *out++ = channel(in[x], f->Rmask, f->Rshift, f->Rloss);
+            *out++ = channel(in[x], f->Gmask, f->Gshift, f->Gloss);
+            *out++ = channel(in[x], f->Bmask, f->Bshift, f->Bloss);
+        }
+    }
+    return true;
+}
+
+// libpng reports errors by longjmp: errors end the write here, silently.
+[[noreturn]] void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
+
+// The longjmp out of libpng lands in this frame, so nothing here may own a
+// resource or have a destructor.
+bool write_png(std::FILE* file, const uint8_t* rgb) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < H; y++)
+        png_write_row(png, rgb + y * W * 3);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Written under a temporary name and renamed when complete, so that a
+// failed shot neither leaves a broken file nor spoils an older one.
+bool save_png(const char* path) {
+    if (!back_surface || !path) return false;
+    std::vector<uint8_t> rgb(static_cast<std::size_t>(W * H * 3));
+    if (!grab_rgb(rgb)) return false;
+    const std::string temp = std::string(path) + ".tmp";
+    to7_file file = to7_open(temp.c_str(), "wb");
+    if (!file) return false;
+    const bool written = write_png(file.get(), rgb.data());
+    const bool closed = to7_close(file);
+    if (written && closed && std::rename(temp.c_str(), path) == 0) return true;
+    std::remove(temp.c_str());
+    return false;
+}
+
+bool shot_path(int id, char (&path)[THOM_TEXT_SIZE]) {
+    const int n = std::snprintf(path, sizeof path, "%s/scr/screenshot_%d.png", THOM.home_dir, id);
+    return n >= 0 && n < THOM_TEXT_SIZE;
+}
+
+// The first name of the cycle not yet taken; when all are, the one after the
+// newest, so that a new run goes on from where the last one stopped.
+int first_free_shot() {
+    int newest = -1;
+    std::filesystem::file_time_type newest_time{};
+    for (int id = 0; id < kShots; id++) {
+        char path[THOM_TEXT_SIZE];
+        if (!shot_path(id, path)) return 0;
+        std::error_code ec;
+        const auto time = std::filesystem::last_write_time(path, ec);
+        if (ec) return id;
+        if (newest < 0 || time > newest_time) {
+            newest = id;
+            newest_time = time;
+        }
+    }
+    return (newest + 1) % kShots;
+}
+
+}  // namespace
+
+void psp_sdl_save_png(const char* path) { save_png(path); }
+
+void psp_sdl_save_screenshot() {
+    if (!loc_cycle_started) {
+        THOM.psp_screenshot_id = first_free_shot();
+        loc_cycle_started = true;
+    }
+    const int id = ((THOM.psp_screenshot_id % kShots) + kShots) % kShots;
+    char path[THOM_TEXT_SIZE];
+    if (shot_path(id, path)) save_png(path);
+    THOM.psp_screenshot_id = (id + 1) % kShots;
+}
+
+void psp_sdl_reset_screenshot_cycle() { loc_cycle_started = false; }
