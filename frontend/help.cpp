@@ -1,0 +1,77 @@
+#include "frontend/help.h"
+
+#include <cstring>
+
+#include "controls/buttons.h"
+#include "controls/kbd.h"
+#include "frontend/menu.h"
+#include "frontend/menu_common.h"
+#include "frontend/text_file.h"
+#include "host/draw.h"
+
+namespace {
+
+constexpr size_t kMaxLines = 4096;
+constexpr int kRows = 24;
+constexpr int kColumns = 53;
+
+std::vector<std::string> psp_help;
+bool psp_help_loaded = false;  // an empty file is tried again at the next opening
+int psp_help_current = 0;
+
+void redraw() {
+    psp_sdl_blit_background();
+    const int white = psp_sdl_rgb(255, 255, 255);
+    for (int r = 0; r < kRows; ++r) {
+        char row[kColumns + 1] = "";
+        const size_t line = static_cast<size_t>(psp_help_current + r);
+        if (line < psp_help.size())
+            std::snprintf(row, sizeof row, "%s", psp_help[line].c_str());
+        string_fill_with_space(row, kColumns);
+        psp_sdl_back2_print(0, 10 * r, row, white);
+    }
+}
+
+}  // namespace
+
+void psp_help_load(const char* path) {
+    if (psp_help_loaded && !psp_help.empty())
+        return;
+    psp_help_current = 0;
+    psp_help.clear();
+    const bool read = thom_read_lines(path, [](char* line) {
+        if (psp_help.size() < kMaxLines)
+            psp_help.emplace_back(line);
+    });
+    if (!read)
+        psp_help = {"no help file found !"};
+    psp_help_loaded = true;
+}
+
+const std::vector<std::string>& psp_help_lines() { return psp_help; }
+
+int psp_help_menu() {
+    psp_kbd_wait_no_button();
+    psp_help_load("./help.txt");
+    const int size = static_cast<int>(psp_help.size());
+    psp_menu_filter filter;
+    for (;;) {
+        const uint32_t b = psp_menu_read(filter, redraw);
+        if (b & BTN_SELECT) {
+            psp_kbd_wait_no_button();
+            return 1;
+        }
+        if (b & BTN_UP) {
+            if (psp_help_current > 0)
+                --psp_help_current;
+        } else if (b & BTN_DOWN) {
+            if (psp_help_current + 1 < size)
+                ++psp_help_current;
+        } else if (b & BTN_LEFT) {
+            psp_help_current = psp_help_current > kRows ? psp_help_current - kRows : 0;
+        } else if (b & BTN_RIGHT) {
+            if (psp_help_current + kRows + 1 < size)
+                psp_help_current += kRows;
+        }
+    }
+}

@@ -1,0 +1,245 @@
+// The main menu: loading, commands, screenshot, volume, the other screens,
+// resets and Exit.
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/buttons.h"
+#include "controls/kbd.h"
+#include "controls/kbd_menu.h"
+#include "frontend/fmgr.h"
+#include "frontend/help.h"
+#include "frontend/menu.h"
+#include "frontend/menu_common.h"
+#include "frontend/programs.h"
+#include "frontend/run.h"
+#include "frontend/settings.h"
+#include "frontend/settings_menu.h"
+#include "frontend/thom.h"
+#include "host/draw.h"
+#include "host/screen.h"
+#include "media/k7.h"
+
+namespace {
+
+enum : int {
+    MENU_SCREENSHOT,
+    MENU_VOLUME,
+    MENU_REWIND,
+    MENU_HELP,
+    MENU_LOAD_K7,
+    MENU_LOAD_DISK0,
+    MENU_LOAD_DISK1,
+    MENU_LOADM,
+    MENU_LOAD,
+    MENU_RUN,
+    MENU_KEYBOARD,
+    MENU_SETTINGS,
+    MENU_SOFT_RESET,
+    MENU_COLD_RESET,
+    MENU_BACK,
+    MENU_EXIT,
+    MENU_COUNT
+};
+
+struct menu_item {
+    const char* label;
+    int y;
+};
+
+constexpr std::array<menu_item, MENU_COUNT> menu_list = {{
+    {"Save Screenshot :", 15},
+    {"Volume          :", 25},
+    {"Rewind K7       :", 35},
+    {"Help", 55},
+    {"Load K7", 75},
+    {"Load Disk 0", 85},
+    {"Load Disk 1", 95},
+    {"Command LOADM", 105},
+    {"Command LOAD", 115},
+    {"Command RUN", 125},
+    {"Keyboard", 145},
+    {"Settings", 155},
+    {"Soft Reset", 165},
+    {"Cold Reset", 175},
+    {"Back to TO7-70", 195},
+    {"Exit", 215},
+}};
+
+// The built-in commands: for a disk or BASIC 1.0, then naming the cassette.
+struct command_pair {
+    const char* plain;
+    const char* cassette;
+};
+constexpr command_pair commands[] = {
+    {"LOADM\"\",,R\n", "LOADM\"CASS:\",,R\n"},
+    {"LOAD\"\",,R\n", "LOAD\"CASS:\",,R\n"},
+    {"RUN\"\"\n", "RUN\"CASS:\"\n"},
+};
+
+constexpr int MESSAGE_X = 180;
+constexpr int MESSAGE_Y = 70;
+
+int cur_menu_id = MENU_LOAD_K7;
+
+void value_text(char* text, int width, int value) {
+    std::snprintf(text, static_cast<size_t>(width) + 1, "%d", value);
+    string_fill_with_space(text, width);
+}
+
+void psp_display_screen_menu() {
+    psp_sdl_blit_background();
+    const int white = psp_sdl_rgb(255, 255, 255);
+    for (int i = 0; i < MENU_COUNT; ++i) {
+        int colour = psp_sdl_rgb(0, 176, 176);
+        if (i == cur_menu_id)
+            colour = white;
+        else if (i == MENU_HELP)
+            colour = psp_sdl_rgb(0, 255, 0);
+        else if (i == MENU_EXIT)
+            colour = psp_sdl_rgb(255, 0, 0);
+        psp_sdl_back2_print(10, menu_list[i].y, menu_list[i].label, colour);
+        char value[8] = "";
+        if (i == MENU_SCREENSHOT)
+            value_text(value, 4, THOM.psp_screenshot_id);
+        else if (i == MENU_VOLUME)
+            value_text(value, 4, gp2xGetSoundVolume());
+        else if (i == MENU_REWIND)
+            value_text(value, 6, to7_GetK7Counter());
+        if (value[0])
+            psp_sdl_back2_print(120, menu_list[i].y, value, colour);
+    }
+    psp_menu_display_save_name();
+}
+
+void message(const char* text, int colour) {
+    psp_menu_message(psp_display_screen_menu, MESSAGE_X, MESSAGE_Y, text, colour);
+}
+
+void psp_main_menu_load(int format, int drive) {
+    const int result = psp_fmgr_menu(format, drive);
+    if (result == 1)
+        message("File loaded !", psp_sdl_rgb(255, 255, 0));
+    else if (result == -1)
+        message("Can't load file !", psp_sdl_rgb(255, 0, 0));
+}
+
+void type_command(const command_pair& c) {
+    const char* stored = psp_run_search(THOM.save_name);
+    if (!stored)
+        stored = THOM.thom_media == 1 || THOM.thom_basic_128 == 0 ? c.plain : c.cassette;
+    psp_kbd_run_command(stored);
+}
+
+void psp_main_menu_soft_reset() {
+    message("Soft Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
+    emulator_soft_reset();
+}
+
+void psp_main_menu_exit() {
+    psp_menu_show(psp_display_screen_menu, MESSAGE_X, MESSAGE_Y, "press X to confirm !", psp_sdl_rgb(255, 0, 0));
+    psp_kbd_wait_no_button();
+    if (psp_menu_wait_button() & BTN_X) {
+        psp_menu_clear_twice();
+        psp_sdl_exit(0);
+    }
+    psp_kbd_wait_no_button();
+}
+
+// What an item does; true when the menu is to close.
+bool act(int item, int direction, psp_menu_filter& filter) {
+    switch (item) {
+    case MENU_SCREENSHOT:
+        psp_screenshot_mode = 10;
+        return true;
+    case MENU_VOLUME:
+        // Steps at the menu's repeat rate while B is held.
+        if (direction > 0)
+            gp2xIncreaseVolume();
+        else if (direction < 0)
+            gp2xDecreaseVolume();
+        return false;
+    case MENU_REWIND:
+        thom_rewind_k7();
+        message("K7 rewinded !", psp_sdl_rgb(255, 255, 0));
+        break;
+    case MENU_HELP:
+        psp_help_menu();
+        break;
+    case MENU_LOAD_K7:
+        psp_main_menu_load(FMGR_FORMAT_K7, 0);
+        break;
+    case MENU_LOAD_DISK0:
+    case MENU_LOAD_DISK1:
+        psp_main_menu_load(FMGR_FORMAT_SAP, item - MENU_LOAD_DISK0);
+        break;
+    case MENU_LOADM:
+    case MENU_LOAD:
+    case MENU_RUN:
+        type_command(commands[item - MENU_LOADM]);
+        return true;
+    case MENU_KEYBOARD:
+        psp_keyboard_menu();
+        break;
+    case MENU_SETTINGS:
+        psp_settings_menu();
+        break;
+    case MENU_SOFT_RESET:
+        psp_main_menu_soft_reset();
+        return true;
+    case MENU_COLD_RESET:
+        message("Cold Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
+        emulator_cold_reset();
+        return true;
+    case MENU_BACK:
+        return true;
+    case MENU_EXIT:
+        psp_main_menu_exit();
+        break;
+    default:
+        return false;
+    }
+    filter.clear();
+    return false;
+}
+
+}  // namespace
+
+void string_fill_with_space(char* text, int n) {
+    const int length = static_cast<int>(std::strlen(text));
+    for (int i = length; i < n; i++)
+        text[i] = ' ';
+    text[n] = '\0';
+}
+
+void psp_menu_display_save_name() {
+    char title[30];
+    std::snprintf(title, sizeof title, "Game: %s", THOM.save_name);
+    const int x = 300 - psp_font_width * static_cast<int>(std::strlen(title));
+    psp_sdl_back2_print(x, 5, title, psp_sdl_rgb(255, 255, 255));
+}
+
+void psp_main_menu() {
+    thom_audio_pause();
+    psp_kbd_wait_no_button();
+    psp_menu_filter filter;
+    for (bool leave = false; !leave;) {
+        const uint32_t b = psp_menu_read(filter, psp_display_screen_menu);
+        if (b & BTN_RTRIGGER) {
+            psp_main_menu_soft_reset();
+            leave = true;
+        } else if (b & (BTN_B | BTN_X | BTN_Y)) {
+            const int direction = (b & BTN_X) ? -1 : (b & BTN_B) ? 1 : 0;
+            leave = act(cur_menu_id, direction, filter);
+        } else if (b & BTN_UP) {
+            cur_menu_id = cur_menu_id > 0 ? cur_menu_id - 1 : MENU_COUNT - 1;
+        } else if (b & BTN_DOWN) {
+            cur_menu_id = cur_menu_id < MENU_COUNT - 1 ? cur_menu_id + 1 : 0;
+        } else if (b & (BTN_A | BTN_SELECT)) {
+            leave = true;
+        }
+    }
+    psp_kbd_wait_no_button();
+    psp_menu_clear_twice();
+    thom_audio_resume();
+}

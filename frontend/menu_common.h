@@ -1,0 +1,30 @@
+// What the menus share: the repeat filter, the blocking read, messages.
+#pragma once
+
+#include <cstdint>
+
+#include "controls/buttons.h"
+
+inline constexpr uint32_t PSP_MENU_BUTTONS = 0x7FFF;
+inline constexpr uint32_t PSP_MENU_REPEAT_US = 150001;  // the same buttons sooner than this are ignored
+
+struct psp_menu_filter {
+    uint32_t last_buttons = 0;
+    uint32_t last_time = 0;
+    void clear() { last_buttons = 0; }
+};
+
+// Waits for a press that passes the filter, drawing the menu with `redraw`
+// and flipping before every read; the press is remembered by the filter.
+uint32_t psp_menu_read(psp_menu_filter& filter, void (*redraw)());
+
+// Redraws, prints `text` and flips; then pauses a second.
+void psp_menu_message(void (*redraw)(), int x, int y, const char* text, int colour);
+// The same without the pause, for a question awaiting a button.
+void psp_menu_show(void (*redraw)(), int x, int y, const char* text, int colour);
+
+// Blocks until a button is held and returns the sample's buttons.
+uint32_t psp_menu_wait_button();
+
+// Clears both buffers to black, as a menu does when it leaves.
+void psp_menu_clear_twice();

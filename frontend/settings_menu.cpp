@@ -1,0 +1,255 @@
+#include "frontend/settings_menu.h"
+
+#include <array>
+#include <cstdio>
+
+#include "controls/buttons.h"
+#include "controls/kbd.h"
+#include "frontend/fmgr.h"
+#include "frontend/menu.h"
+#include "frontend/menu_common.h"
+#include "frontend/programs.h"
+#include "frontend/settings.h"
+#include "frontend/thom.h"
+#include "host/draw.h"
+#include "host/ticks.h"
+#include "platform/clock.h"
+
+namespace {
+
+enum : int {
+    SET_SOUND,
+    SET_JOYSTICK,
+    SET_SPEED,
+    SET_SKIP,
+    SET_FPS,
+    SET_RENDER,
+    SET_CURSOR,
+    SET_CLOCK,
+    SET_BASIC,
+    SET_LOAD,
+    SET_SAVE,
+    SET_RESET,
+    SET_BACK,
+    SET_COUNT
+};
+
+struct menu_item {
+    const char* label;
+    int y;
+};
+constexpr std::array<menu_item, SET_COUNT> menu_list = {{
+    {"Sound enable       :", 15},
+    {"Active Joystick    :", 25},
+    {"Speed limiter      :", 35},
+    {"Skip frame         :", 45},
+    {"Display fps        :", 55},
+    {"Render mode        :", 65},
+    {"Joystick as cursor :", 75},
+    {"Clock frequency    :", 85},
+    {"Basic version      :", 95},
+    {"Load settings", 115},
+    {"Save settings", 125},
+    {"Reset settings", 135},
+    {"Back to Menu", 155},
+}};
+
+constexpr int MESSAGE_X = 170;
+constexpr int MESSAGE_Y = 110;
+
+// The working copies, one per item 0 to 8, each tied to its THOM field.
+struct working {
+    int THOM_t::*field;
+    int value;
+};
+std::array<working, 9> copies = {{
+    {&THOM_t::thom_snd_enable, 0},
+    {&THOM_t::psp_active_joystick, 0},
+    {&THOM_t::thom_speed_limiter, 0},
+    {&THOM_t::psp_skip_max_frame, 0},
+    {&THOM_t::thom_view_fps, 0},
+    {&THOM_t::thom_render_mode, 0},
+    {&THOM_t::psp_joystick_cursor, 0},
+    {&THOM_t::psp_cpu_clock, 0},
+    {&THOM_t::thom_basic_128, 0},
+}};
+
+int cur_menu_id = SET_LOAD;
+
+void take_from_thom() {
+    for (working& w : copies)
+        w.value = THOM.*w.field;
+}
+
+const char* yes_no(int v) { return v == 1 ? "yes" : "no"; }
+
+void value_text(int item, char (&text)[16]) {
+    const int v = copies[static_cast<size_t>(item)].value;
+    int width = 4;
+    switch (item) {
+    case SET_SOUND:
+    case SET_FPS:
+    case SET_CURSOR:
+        std::snprintf(text, sizeof text, "%s", yes_no(v));
+        break;
+    case SET_JOYSTICK:
+        std::snprintf(text, sizeof text, "%s", v == 0 ? "player 1 " : "player 2");
+        width = 10;
+        break;
+    case SET_SPEED:
+        if (v == 0)
+            std::snprintf(text, sizeof text, "no");
+        else
+            std::snprintf(text, sizeof text, "%d fps", v);
+        width = 7;
+        break;
+    case SET_RENDER:
+        std::snprintf(text, sizeof text, "normal");
+        width = 13;
+        break;
+    case SET_BASIC:
+        std::snprintf(text, sizeof text, "%s", v ? "1.0 128" : "1.0");
+        width = 10;
+        break;
+    default:  // skip frame, clock
+        std::snprintf(text, sizeof text, "%d", v);
+        break;
+    }
+    string_fill_with_space(text, width);
+}
+
+void redraw() { psp_display_screen_settings_menu(); }
+
+void message(const char* text, int colour) { psp_menu_message(redraw, MESSAGE_X, MESSAGE_Y, text, colour); }
+
+void apply() {
+    const int basic = copies[SET_BASIC].value;
+    if (basic != THOM.thom_basic_128)
+        thom_set_basic_mode(basic);
+    THOM.psp_skip_cur_frame = 0;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (i != SET_BASIC)
+            THOM.*copies[i].field = copies[i].value;
+    }
+    gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
+}
+
+void toggle(int& v) { v = v == 0 ? 1 : 0; }
+
+void change(int item, int step) {
+    int& v = copies[static_cast<size_t>(item)].value;
+    switch (item) {
+    case SET_SOUND:
+    case SET_JOYSTICK:
+    case SET_FPS:
+    case SET_CURSOR:
+    case SET_BASIC:
+        toggle(v);
+        break;
+    case SET_SPEED:
+        if (step > 0)
+            v = v < 60 ? v + 5 : 0;
+        else
+            v = v <= 0 ? 60 : v - 5;
+        break;
+    case SET_SKIP:
+        if (step > 0 && v < 25)
+            ++v;
+        else if (step < 0 && v > 0)
+            --v;
+        break;
+    case SET_RENDER:
+        if (step > 0)
+            v = v < 0 ? v + 1 : 0;
+        else
+            v = v > 0 ? v - 1 : 0;
+        break;
+    case SET_CLOCK:
+        v = step > 0 ? (v + 10 > 260 ? 260 : v + 10) : (v - 10 < 60 ? 60 : v - 10);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void psp_display_screen_settings_menu() {
+    psp_sdl_blit_background();
+    for (int i = 0; i < SET_COUNT; ++i) {
+        const int colour = i == cur_menu_id ? psp_sdl_rgb(255, 255, 255) : psp_sdl_rgb(0, 176, 176);
+        psp_sdl_back2_print(10, menu_list[static_cast<size_t>(i)].y, menu_list[static_cast<size_t>(i)].label, colour);
+        if (i <= SET_BASIC) {
+            char text[16];
+            value_text(i, text);
+            psp_sdl_back2_print(140, menu_list[static_cast<size_t>(i)].y, text, colour);
+        }
+    }
+    psp_menu_display_save_name();
+}
+
+void psp_settings_menu_reset() {
+    psp_menu_show(redraw, MESSAGE_X, MESSAGE_Y, "Reset Settings !", psp_sdl_rgb(255, 0, 0));
+    thom_default_settings();
+    take_from_thom();
+    psp_delay_ms(1000);
+}
+
+int psp_settings_menu() {
+    psp_kbd_wait_no_button();
+    take_from_thom();
+    psp_menu_filter filter;
+    for (bool leave = false; !leave;) {
+        const uint32_t b = psp_menu_read(filter, redraw);
+        if (b & BTN_RTRIGGER) {
+            psp_settings_menu_reset();
+            apply();
+            leave = true;
+        } else if (b & (BTN_B | BTN_X)) {
+            const int step = (b & BTN_X) ? -1 : 1;
+            switch (cur_menu_id) {
+            case SET_LOAD: {
+                const int result = psp_fmgr_menu(FMGR_FORMAT_SET, 0);
+                if (result == 1) {
+                    message("File loaded !", psp_sdl_rgb(255, 255, 0));
+                    take_from_thom();
+                } else if (result == -1) {
+                    message("Can't load file !", psp_sdl_rgb(255, 0, 0));
+                }
+                filter.clear();
+                break;
+            }
+            case SET_SAVE:
+                apply();
+                if (thom_save_settings() == 0)
+                    message("File saved !", psp_sdl_rgb(255, 255, 0));
+                else
+                    message("Can't save file !", psp_sdl_rgb(255, 0, 0));
+                filter.clear();
+                break;
+            case SET_RESET:
+                psp_settings_menu_reset();
+                break;
+            case SET_BACK:
+                apply();
+                leave = true;
+                break;
+            default:
+                change(cur_menu_id, step);
+                break;
+            }
+        } else if (b & BTN_UP) {
+            cur_menu_id = cur_menu_id > 0 ? cur_menu_id - 1 : SET_COUNT - 1;
+        } else if (b & BTN_DOWN) {
+            cur_menu_id = cur_menu_id < SET_COUNT - 1 ? cur_menu_id + 1 : 0;
+        } else if (b & BTN_A) {
+            leave = true;
+        } else if (b & BTN_SELECT) {
+            apply();
+            leave = true;
+        }
+    }
+    psp_kbd_wait_no_button();
+    psp_menu_clear_twice();
+    return 1;
+}
