@@ -34,3 +34,16 @@ void gp2xTreatVolume(gp2xCtrlData* data);
 int gp2xGetSoundVolume();
 void gp2xIncreaseVolume();
 void gp2xDecreaseVolume();
+
+// Joystick button numbers: the handheld's own (0 to 18), or a game
+// controller's as sdl12-compat presents it on a desktop. The build picks
+// one; both stay reachable for tests.
+enum class gp2x_joystick_numbering { handheld, gamepad };
+void gp2xSetJoystickNumbering(gp2x_joystick_numbering numbering);
+
+// What closing the window (or Ctrl+C, SIGTERM) does: by default the main
+// menu's Exit, psp_sdl_exit(0). Null restores it.
+void gp2xSetQuitAction(void (*action)());
+
+// Forgets every held button and the last reported mask.
+void gp2xCtrlReset();

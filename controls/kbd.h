@@ -24,3 +24,11 @@ int psp_kbd_load_mapping(const char* path);  // 0 read, 1 not opened
 void psp_kbd_reset_mapping();
 void psp_kbd_wait_no_button();
 void psp_kbd_display_active_mapping();
+
+// Runs the main menu as the key pass and the virtual keyboard open it.
+void psp_kbd_run_main_menu();
+// The menu they open; null restores psp_main_menu.
+void psp_kbd_set_main_menu(void (*menu)());
+// Back to the state at program start: the start-up wait, nothing typed,
+// nothing held.
+void psp_kbd_reset_pass();

@@ -6,19 +6,6 @@
 
 namespace {
 
-// Key names by key number.
-constexpr std::array<std::string_view, KBD_MAX_ENTRIES> kNames = {
-    "1", "2", "3", "4", "5", "6", "7", "8", "9", "0",                          // 0-9
-    "-", "+", "ACCENT", "/", "*", ",", ".", "@", "!", "\"",                    // 10-19
-    "#", "$", "%", "&", "'", "(", ")", "`", "=", ";",                          // 20-29
-    "?", ":", "<", ">", "^", "STOP", "CNT", "RAZ", "SHIFT_L", "SHIFT_R",       // 30-39
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",                          // 40-49
-    "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",                          // 50-59
-    "U", "V", "W", "X", "Y", "Z", "SPACE", "RETURN", "TOP", "DELETE",          // 60-69
-    "INSERT", "CAPSLOCK", "LEFT", "UP", "RIGHT", "DOWN",                       // 70-75
-    "JOY_UP", "JOY_DOWN", "JOY_LEFT", "JOY_RIGHT", "JOY_FIRE",                 // 76-80
-};
-
 constexpr int kFirstLetter = 40;
 constexpr int kLastLetter = 65;
 
@@ -28,7 +15,7 @@ constexpr std::array<psp_thom_key_t, KBD_MAX_ENTRIES> make_key_info() {
         info[i].key = i;
         info[i].thom_id = i;
         info[i].letter = (i >= kFirstLetter && i <= kLastLetter) ? 1 : 0;
-        for (size_t c = 0; c < kNames[i].size(); c++) info[i].name[c] = kNames[i][c];
+        for (size_t c = 0; c < psp_thom_key_names[i].size(); c++) info[i].name[c] = psp_thom_key_names[i][c];
     }
     return info;
 }
@@ -51,9 +38,9 @@ constexpr std::array<kbd_layout_t, KBD_LAYOUT_SIZE> make_layout() {
     std::array<kbd_layout_t, KBD_LAYOUT_SIZE> layout{};
     for (int i = 0; i < kCharKeys; i++) {
         layout[i].thom_key = i;
-        if (kNames[i].size() == 1) layout[i].char_code = static_cast<unsigned char>(kNames[i][0]);
+        if (psp_thom_key_names[i].size() == 1) layout[i].char_code = static_cast<unsigned char>(psp_thom_key_names[i][0]);
         for (const auto& c : kControlCodes)
-            if (c.name == kNames[i]) layout[i].char_code = c.code;
+            if (c.name == psp_thom_key_names[i]) layout[i].char_code = c.code;
     }
     for (size_t k = 0; k < kCursorKeys.size(); k++) layout[kCharKeys + k] = {kCursorKeys[k], kNoCharacter};
     return layout;

@@ -18,5 +18,11 @@ void vkbd_moveTo(int dx, int dy);
 int vkbd_load();
 void vkbd_change_skin();
 
+// Counts the action buttons of `mask` as already held: a button still down
+// from the press that opened the keyboard acts only once released.
+void vkbd_hold(uint32_t mask);
+// The current skin's directory name ("default/"), or "" before the first load.
+const char* vkbd_skin_name();
+
 void psp_kbd_enter_vkbd();
 int psp_kbd_is_vkbd_mode();

@@ -1,0 +1,151 @@
+#include "controls/button_events.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <span>
+
+#include "host/draw.h"
+
+namespace {
+
+struct button_row {
+    int code;       // SDL key symbol or joystick button number
+    uint32_t held;  // bits of the held state while it is down
+};
+
+// The one table of inputs. Keep the README's "Controls" section in step.
+constexpr button_row kKeyboard[] = {
+    {SDLK_UP, BTN_UP},           {SDLK_RIGHT, BTN_RIGHT},        {SDLK_DOWN, BTN_DOWN},
+    {SDLK_LEFT, BTN_LEFT},       {SDLK_RETURN, BTN_B},           {SDLK_SPACE, BTN_X},
+    {SDLK_ESCAPE, BTN_A},        {SDLK_BACKSPACE, BTN_Y},        {SDLK_PAGEUP, BTN_LTRIGGER},
+    {SDLK_PAGEDOWN, BTN_RTRIGGER}, {SDLK_TAB, BTN_SELECT},       {SDLK_F1, BTN_SELECT},
+    {SDLK_F2, BTN_START},        {SDLK_INSERT, BTN_JOY_FIRE},    {SDLK_KP_PLUS, BTN_VOLUP},
+    {SDLK_KP_MINUS, BTN_VOLDOWN},
+};
+constexpr SDLKey kFullscreenKey = SDLK_F11;
+
+// The handheld's joystick 0: eight stick positions, then its buttons.
+constexpr button_row kHandheld[] = {
+    {0, BTN_UP},    {1, GP2X_HELD_UP_LEFT},    {2, BTN_LEFT},      {3, GP2X_HELD_DOWN_LEFT},
+    {4, BTN_DOWN},  {5, GP2X_HELD_DOWN_RIGHT}, {6, BTN_RIGHT},     {7, GP2X_HELD_UP_RIGHT},
+    {8, BTN_START}, {9, BTN_SELECT},           {10, BTN_LTRIGGER}, {11, BTN_RTRIGGER},
+    {12, BTN_A},    {13, BTN_B},               {14, BTN_X},        {15, BTN_Y},
+    {16, BTN_VOLUP}, {17, BTN_VOLDOWN},        {18, BTN_JOY_FIRE},
+};
+
+// A game controller as sdl12-compat shows it (SDL 2's SDL_GameControllerButton
+// order). Face buttons go by place: the handheld has A on the left, B on the
+// right, X at the bottom and Y at the top.
+enum : int { PAD_SOUTH = 0, PAD_EAST, PAD_WEST, PAD_NORTH, PAD_BACK, PAD_GUIDE, PAD_START, PAD_LEFT_STICK,
+             PAD_RIGHT_STICK, PAD_LEFT_SHOULDER, PAD_RIGHT_SHOULDER, PAD_DPAD_UP, PAD_DPAD_DOWN,
+             PAD_DPAD_LEFT, PAD_DPAD_RIGHT };
+constexpr button_row kGamepad[] = {
+    {PAD_SOUTH, BTN_X},          {PAD_EAST, BTN_B},                 {PAD_WEST, BTN_A},
+    {PAD_NORTH, BTN_Y},          {PAD_BACK, BTN_SELECT},            {PAD_START, BTN_START},
+    {PAD_LEFT_STICK, BTN_JOY_FIRE}, {PAD_LEFT_SHOULDER, BTN_LTRIGGER}, {PAD_RIGHT_SHOULDER, BTN_RTRIGGER},
+    {PAD_DPAD_UP, BTN_UP},       {PAD_DPAD_DOWN, BTN_DOWN},         {PAD_DPAD_LEFT, BTN_LEFT},
+    {PAD_DPAD_RIGHT, BTN_RIGHT},
+};
+// Hats and the left stick (axes 0 and 1) move the stick too.
+constexpr int kStickAxisX = 0, kStickAxisY = 1;
+constexpr int kAxisOn = 16384, kAxisOff = 8192;  // apart, so a stick resting near the edge does not chatter
+
+static_assert(std::size(kKeyboard) <= 32 && std::size(kHandheld) <= 32 && std::size(kGamepad) <= 32);
+
+#ifdef TO7_HANDHELD
+gp2x_joystick_numbering loc_numbering = gp2x_joystick_numbering::handheld;
+#else
+gp2x_joystick_numbering loc_numbering = gp2x_joystick_numbering::gamepad;
+#endif
+
+// One bit per table row, so two keys on the same button (Tab and F1) hold it
+// independently.
+uint32_t loc_key_rows = 0;
+uint32_t loc_joy_rows = 0;
+uint32_t loc_hat_bits = 0;
+uint32_t loc_axis_bits = 0;
+
+std::span<const button_row> joystick_rows() {
+    if (loc_numbering == gp2x_joystick_numbering::handheld) return kHandheld;
+    return kGamepad;
+}
+
+bool set_row(std::span<const button_row> rows, uint32_t& held, int code, bool down) {
+    for (size_t i = 0; i < rows.size(); i++)
+        if (rows[i].code == code) {
+            uint32_t bit = uint32_t{1} << i;
+            held = down ? held | bit : held & ~bit;
+            return true;
+        }
+    return false;
+}
+
+uint32_t rows_held(std::span<const button_row> rows, uint32_t held) {
+    uint32_t bits = 0;
+    for (size_t i = 0; i < rows.size(); i++)
+        if (held & (uint32_t{1} << i)) bits |= rows[i].held;
+    return bits;
+}
+
+uint32_t hat_bits(int value) {
+    uint32_t bits = 0;
+    if (value & SDL_HAT_UP) bits |= BTN_UP;
+    if (value & SDL_HAT_RIGHT) bits |= BTN_RIGHT;
+    if (value & SDL_HAT_DOWN) bits |= BTN_DOWN;
+    if (value & SDL_HAT_LEFT) bits |= BTN_LEFT;
+    return bits;
+}
+
+// Each stick axis holds one direction past kAxisOn and lets it go below kAxisOff.
+bool move_axis(int axis, int value) {
+    uint32_t negative = axis == kStickAxisX ? BTN_LEFT : BTN_UP;
+    uint32_t positive = axis == kStickAxisX ? BTN_RIGHT : BTN_DOWN;
+    uint32_t before = loc_axis_bits;
+    if (value <= -kAxisOn) loc_axis_bits = (loc_axis_bits | negative) & ~positive;
+    else if (value >= kAxisOn) loc_axis_bits = (loc_axis_bits | positive) & ~negative;
+    else if (value > -kAxisOff && value < kAxisOff) loc_axis_bits &= ~(negative | positive);
+    return loc_axis_bits != before;
+}
+
+}  // namespace
+
+bool gp2x_apply_event(const SDL_Event& event) {
+    bool gamepad = loc_numbering == gp2x_joystick_numbering::gamepad;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (event.key.keysym.sym == kFullscreenKey) {
+            if (event.type == SDL_KEYDOWN) psp_sdl_toggle_fullscreen();
+            return false;
+        }
+        return set_row(kKeyboard, loc_key_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN);
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        return set_row(joystick_rows(), loc_joy_rows, event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
+    case SDL_JOYHATMOTION: {
+        if (!gamepad) return false;
+        uint32_t before = loc_hat_bits;
+        loc_hat_bits = hat_bits(event.jhat.value);
+        return loc_hat_bits != before;
+    }
+    case SDL_JOYAXISMOTION:
+        if (!gamepad || (event.jaxis.axis != kStickAxisX && event.jaxis.axis != kStickAxisY)) return false;
+        return move_axis(event.jaxis.axis, event.jaxis.value);
+    default:
+        return false;
+    }
+}
+
+uint32_t gp2x_held_state() {
+    return rows_held(kKeyboard, loc_key_rows) | rows_held(joystick_rows(), loc_joy_rows) | loc_hat_bits | loc_axis_bits;
+}
+
+void gp2x_release_all() {
+    loc_key_rows = loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
+}
+
+void gp2xSetJoystickNumbering(gp2x_joystick_numbering numbering) {
+    loc_numbering = numbering;
+    loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
+}

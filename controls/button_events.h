@@ -1,0 +1,24 @@
+// Which events hold which buttons: the handheld's joystick, a desktop's
+// keyboard and game controller, folded into one held-button state.
+#pragma once
+
+#include <cstdint>
+
+#include "controls/buttons.h"
+
+union SDL_Event;
+
+// Private bits of the held state: the handheld reports its diagonals as
+// buttons of their own.
+inline constexpr uint32_t GP2X_HELD_UP_RIGHT = 0x10000;
+inline constexpr uint32_t GP2X_HELD_UP_LEFT = 0x20000;
+inline constexpr uint32_t GP2X_HELD_DOWN_RIGHT = 0x40000;
+inline constexpr uint32_t GP2X_HELD_DOWN_LEFT = 0x80000;
+
+// Applies one event. True when it was a button event (a press or release of
+// a mapped input, a hat move, a stick crossing its threshold); anything else
+// leaves the held state alone and does not use up a poll.
+bool gp2x_apply_event(const SDL_Event& event);
+// The held state: button-mask bits plus the private diagonal bits.
+uint32_t gp2x_held_state();
+void gp2x_release_all();

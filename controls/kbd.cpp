@@ -1,0 +1,224 @@
+// The key pass: once per emulated frame, button edges become emulated key
+// presses through the three mapping layers, queued texts are typed, or the
+// virtual keyboard owns the buttons.
+#include "controls/kbd.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "controls/buttons.h"
+#include "controls/keys.h"
+#include "controls/mapping.h"
+#include "controls/vkbd.h"
+#include "frontend/menu.h"
+#include "frontend/settings.h"
+#include "frontend/thom.h"
+#include "host/draw.h"
+#include "host/ticks.h"
+#include "machine/to7.h"
+
+uint32_t loc_last_event_time = 0;
+
+namespace {
+
+constexpr uint32_t kStartupWait = 799999;  // microseconds before the main menu opens by itself
+constexpr uint32_t kTypedKeyStep = 100000;  // each typed key is held, then let go, this long
+constexpr int kCommandSize = 128;
+constexpr uint32_t kPollPause = 5;  // ms between the polls of a wait
+
+gp2xCtrlData loc_button_data{};
+std::array<uint8_t, KBD_MAX_BUTTONS> loc_button_press{};
+std::array<uint8_t, KBD_MAX_BUTTONS> loc_button_release{};
+int release_pending = 0;
+bool first_time = true;
+bool first_time_begun = false;  // the start-up wait has begun at first_time_stamp
+uint32_t first_time_stamp = 0;
+std::array<int, KBD_ALL_BUTTONS> psp_kbd_presses{};
+
+char command_keys[kCommandSize];
+int command_size = 0;
+int command_index = 0;
+int command_mode = 0;
+int command_thom_pending = 0;
+int command_thom_key = 0;
+
+void (*loc_main_menu)() = psp_main_menu;
+
+void press_key(int key, int down) {
+    if (key >= 0 && key < KBD_MAX_ENTRIES) to7_HandleKeyPress(psp_thom_key_info[key].thom_id, down);
+}
+
+void layers_off() {
+    kbd_ltrigger_mapping_active = 0;
+    kbd_rtrigger_mapping_active = 0;
+}
+
+void menu_and_release_all() {
+    psp_kbd_run_main_menu();
+    to7_InputReset(0, 0);
+    layers_off();
+}
+
+void startup_pass() {
+    if (!first_time_begun) {
+        // Once: the program's own mapping replaces the defaults for the whole wait.
+        psp_kbd_reset_mapping();
+        thom_kbd_load();
+    }
+    gp2xCtrlData sample;
+    gp2xCtrlPeekBufferPositive(&sample);
+    if (!first_time_begun) {
+        first_time_begun = true;
+        first_time_stamp = sample.TimeStamp;
+    }
+    if (sample.Buttons == 0 && sample.TimeStamp - first_time_stamp <= kStartupWait) return;
+    loc_button_press = {};
+    loc_button_release = {};
+    release_pending = 0;
+    first_time = false;
+    gp2xCtrlPeekBufferPositive(&loc_button_data);  // buttons held now count as already down
+    menu_and_release_all();
+}
+
+void command_pass() {
+    gp2xCtrlData sample;
+    gp2xCtrlPeekBufferPositive(&sample);
+    uint32_t now = sample.TimeStamp;
+    if (now - loc_last_event_time <= kTypedKeyStep) return;
+    loc_last_event_time = now;
+    if (command_thom_pending) {
+        command_thom_pending = 0;
+        press_key(command_thom_key, 0);
+        return;
+    }
+    if (command_index >= command_size) {
+        command_mode = command_index = command_size = command_thom_pending = command_thom_key = 0;
+        return;
+    }
+    // As an unsigned byte: $FF is a character without a key, not the cursor keys' -1.
+    int key = thom_get_key_from_ascii(static_cast<unsigned char>(command_keys[command_index++]));
+    if (key < 0) return;
+    command_thom_key = key;
+    command_thom_pending = 1;
+    press_key(key, 1);
+}
+
+void normal_pass() {
+    if (release_pending) {
+        release_pending = 0;
+        for (int slot = 0; slot < KBD_MAX_BUTTONS; slot++)
+            if (loc_button_release[slot]) {
+                loc_button_release[slot] = loc_button_press[slot] = 0;
+                thom_decode_key(slot, 0);
+            }
+    }
+    gp2xCtrlData sample;
+    gp2xCtrlPeekBufferPositive(&sample);
+    for (int slot = 0; slot < KBD_MAX_BUTTONS; slot++) {
+        uint32_t bit = uint32_t{1} << slot;
+        bool now = sample.Buttons & bit, before = loc_button_data.Buttons & bit;
+        if (now && !before) loc_button_press[slot] = 1;
+        if (before && !now) {
+            loc_button_release[slot] = 1;
+            loc_button_press[slot] = 0;
+        }
+    }
+    loc_button_data = sample;
+    for (int slot = 0; slot < KBD_MAX_BUTTONS; slot++)
+        if (loc_button_press[slot]) {
+            loc_button_press[slot] = 0;
+            release_pending = 0;
+            thom_decode_key(slot, 1);
+        }
+    // A release is acted on at the start of the next pass, so a tap holds
+    // its key for at least one whole frame.
+    if (std::any_of(loc_button_release.begin(), loc_button_release.end(), [](uint8_t r) { return r != 0; }))
+        release_pending = 1;
+}
+
+}  // namespace
+
+int psp_update_keys() {
+    if (first_time)
+        startup_pass();
+    else if (command_mode)
+        command_pass();
+    else if (vkbd_mode)
+        psp_kbd_enter_vkbd();
+    else
+        normal_pass();
+    return 0;
+}
+
+void thom_decode_key(int slot, int pressed) {
+    if (slot < 0 || slot >= KBD_ALL_BUTTONS) return;
+    if (!THOM.psp_joystick_cursor) {
+        // The stick drives slots 13 to 16 unless it is the cursor.
+        if (slot < 4) slot += KBD_SLOT_JOY_UP;
+        else if (slot >= KBD_SLOT_JOY_UP) slot -= KBD_SLOT_JOY_UP;
+    }
+    if (slot == KBD_SLOT_START) {
+        if (pressed) psp_kbd_enter_vkbd();
+        return;
+    }
+    if (slot == KBD_SLOT_SELECT) {
+        if (pressed) menu_and_release_all();
+        return;
+    }
+    int plain = psp_kbd_mapping[slot];
+    if (plain == KBD_LTRIGGER_MAPPING) {
+        kbd_ltrigger_mapping_active = pressed;
+        kbd_rtrigger_mapping_active = 0;
+    } else if (plain == KBD_RTRIGGER_MAPPING) {
+        kbd_rtrigger_mapping_active = pressed;
+        kbd_ltrigger_mapping_active = 0;
+    }
+    if (plain < 0) return;
+    if (pressed) {
+        // Remembered, so the key comes up under the layer it went down in.
+        int value = kbd_ltrigger_mapping_active   ? psp_kbd_mapping_L[slot]
+                    : kbd_rtrigger_mapping_active ? psp_kbd_mapping_R[slot]
+                                                  : plain;
+        psp_kbd_presses[slot] = value;
+        press_key(value, 1);
+    } else {
+        press_key(psp_kbd_presses[slot], 0);
+    }
+}
+
+void psp_kbd_run_command(const char* text) {
+    size_t length = std::min(std::strlen(text), sizeof command_keys);
+    std::memcpy(command_keys, text, length);
+    command_size = static_cast<int>(length);
+    command_index = command_thom_pending = command_thom_key = 0;
+    command_mode = 1;
+}
+
+void psp_kbd_wait_no_button() {
+    gp2xCtrlData sample;
+    while (gp2xCtrlPeekBufferPositive(&sample)) psp_delay_ms(kPollPause);
+}
+
+void psp_kbd_display_active_mapping() {
+    // Arguments 10 and 3 fill 11 x 4 pixels: the corner rows and columns are inclusive.
+    int blue = psp_sdl_rgb(0, 0, 255);
+    psp_sdl_fill_rectangle(0, 0, 10, 3, kbd_ltrigger_mapping_active ? blue : 0, 0);
+    psp_sdl_fill_rectangle(309, 0, 10, 3, kbd_rtrigger_mapping_active ? blue : 0, 0);
+}
+
+void psp_kbd_run_main_menu() { loc_main_menu(); }
+void psp_kbd_set_main_menu(void (*menu)()) { loc_main_menu = menu ? menu : psp_main_menu; }
+
+void psp_kbd_reset_pass() {
+    loc_button_data = {};
+    loc_button_press = {};
+    loc_button_release = {};
+    release_pending = 0;
+    first_time = true;
+    first_time_begun = false;
+    psp_kbd_presses = {};
+    command_mode = command_index = command_size = command_thom_pending = command_thom_key = 0;
+    loc_last_event_time = 0;
+    layers_off();
+}
