@@ -180,6 +180,17 @@ TEST_F(Screenshot, FailedShotLeavesNothingBehindAndKeepsTheOldFile) {
     EXPECT_TRUE(fs::is_directory(locked.string() + ".tmp"));
 }
 
+TEST_F(Screenshot, WriteErrorsEndTheShotWithoutAFile) {
+    const fs::path path = home / "full.png";
+    fs::create_symlink("/dev/full", path.string() + ".tmp");  // every write fails: no space left
+    fill_pattern();  // more than a stream buffer of compressed data, so writes fail midway
+    psp_sdl_save_png(path.c_str());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::is_symlink(path.string() + ".tmp"));
+    psp_sdl_save_png(path.c_str());  // and the next one is whole
+    EXPECT_TRUE(read_png(path).ok);
+}
+
 TEST_F(Screenshot, NameLongerThanTheTextIsNotUsed) {
     // A real folder whose screenshot names need more than 256 bytes.
     fs::path deep = home;
