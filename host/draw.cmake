@@ -6,8 +6,7 @@ target_include_directories(to7_draw PUBLIC ${PROJECT_SOURCE_DIR})
 # The controls draw the virtual keyboard and the layer marks over the frame,
 # and use the toolkit in turn: the two static libraries depend on each other.
 target_link_libraries(to7_draw PUBLIC to7_host_core to7_frontend_core to7_font PkgConfig::SDL PNG::PNG
-                      $<TARGET_NAME_IF_EXISTS:to7_controls>)
-option(TO7_HANDHELD "Build for the handheld itself" OFF)
+                      to7_controls)
 if(TO7_HANDHELD)
   target_compile_definitions(to7_draw PRIVATE TO7_HANDHELD)
 endif()

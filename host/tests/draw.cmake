@@ -1,5 +1,4 @@
-add_executable(draw_tests draw_main.cpp draw_test.cpp background_test.cpp screenshot_test.cpp screen_test.cpp
-               $<$<NOT:$<TARGET_EXISTS:to7_controls>>:controls_standin.cpp>)
+add_executable(draw_tests draw_main.cpp draw_test.cpp background_test.cpp screenshot_test.cpp screen_test.cpp)
 target_link_libraries(draw_tests PRIVATE to7_draw GTest::gtest)
 gtest_discover_tests(draw_tests DISCOVERY_TIMEOUT 30
                      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
