@@ -1,0 +1,197 @@
+// The program in a real window on a virtual X display: its window appears
+// under its title, shows the test ROM's picture, takes a key pressed with
+// xdotool into the emulated keyboard, and ends with status 0 when closed.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/tests/child.h"
+
+namespace {
+
+using namespace program_test;
+using namespace std::chrono_literals;
+
+bool on_path(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    if (FILE* f = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, f)) out += buffer;
+        pclose(f);
+    }
+    return out;
+}
+
+// Xvfb on the first free display, which it reports on a pipe.
+class virtual_display {
+public:
+    virtual_display() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty())
+            name = ":" + number;
+    }
+    ~virtual_display() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    virtual_display(const virtual_display&) = delete;
+    virtual_display& operator=(const virtual_display&) = delete;
+    std::string name;  // empty when it did not start
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct rgb {
+    int r, g, b;
+};
+
+class x_client {
+public:
+    explicit x_client(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+    ~x_client() {
+        if (d_)
+            XCloseDisplay(d_);
+    }
+    x_client(const x_client&) = delete;
+    x_client& operator=(const x_client&) = delete;
+    explicit operator bool() const { return d_ != nullptr; }
+
+    // The colour at a place given as a fraction of the window's size, so
+    // that the test holds at any window scale.
+    std::optional<rgb> colour_at(Window w, double fx, double fy) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d_, w, &a) || a.width < 2 || a.height < 2)
+            return std::nullopt;
+        const int x = static_cast<int>(fx * a.width), y = static_cast<int>(fy * a.height);
+        XImage* image = XGetImage(d_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return std::nullopt;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        const auto channel = [p](unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                ++shift;
+            }
+            return mask ? static_cast<int>(((p >> shift) & mask) * 255 / mask) : 0;
+        };
+        const rgb c{channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
+        XDestroyImage(image);
+        return c;
+    }
+
+    // What a window manager sends when the user closes the window.
+    void request_close(Window w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d_, w, False, NoEventMask, &e);
+        XFlush(d_);
+    }
+
+private:
+    Display* d_;
+};
+
+bool is(const std::optional<rgb>& c, int r, int g, int b) {
+    const auto near = [](int v, int want) { return want ? v > 160 : v < 60; };
+    return c && near(c->r, r) && near(c->g, g) && near(c->b, b);
+}
+
+std::string describe(const std::optional<rgb>& c) {
+    return c ? std::to_string(c->r) + "," + std::to_string(c->g) + "," + std::to_string(c->b) : "none";
+}
+
+TEST(ProgramWindow, ShowsThePictureTakesAKeyAndClosesWithStatusZero) {
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed with Xvfb";
+    virtual_display display;
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    x_client x(display.name);
+    ASSERT_TRUE(x);
+
+    scratch dir;
+    copy_skins(dir.path);
+    fs::copy_file(TEST_ROM, dir.path / "to770.rom");
+    child program({TO7_PROGRAM}, dir.path,
+                  {{"DISPLAY", display.name}, {"SDL_VIDEODRIVER", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}});
+
+    const std::string xdotool = "DISPLAY=" + display.name + " xdotool ";
+    Window w = 0;
+    ASSERT_TRUE(eventually(30s, [&] {
+        const std::string found = command_output(xdotool + "search --name '^TO7-70$' 2>/dev/null");
+        w = static_cast<Window>(std::strtoul(found.c_str(), nullptr, 10));
+        return w != 0 || !program.running();
+    }) && w != 0) << "no window titled TO7-70\n" << program.err();
+
+    // The emulated screen lies on display rows 20 to 219 of 240: the ROM
+    // paints its top half red and its bottom half blue.
+    const double top = (20 + 50) / 240.0, bottom = (20 + 150) / 240.0;
+    std::optional<rgb> upper, lower;
+    EXPECT_TRUE(eventually(20s, [&] {
+        upper = x.colour_at(w, 0.5, top);
+        lower = x.colour_at(w, 0.5, bottom);
+        return is(upper, 1, 0, 0) && is(lower, 0, 0, 1);
+    })) << describe(upper) << " / " << describe(lower);
+
+    // Return is the handheld's B, which types the machine's RETURN: the ROM
+    // then paints everything green. Pressed again until seen, since the
+    // key pass ignores the buttons for a moment after the start.
+    int presses = 0;
+    EXPECT_TRUE(eventually(30s, [&] {
+        if (presses++ % 10 == 0)
+            command_output(xdotool + "windowfocus --sync " + std::to_string(w) + " key Return 2>&1");
+        upper = x.colour_at(w, 0.5, top);
+        lower = x.colour_at(w, 0.5, bottom);
+        return is(upper, 0, 1, 0) && is(lower, 0, 1, 0);
+    })) << describe(upper) << " / " << describe(lower);
+
+    x.request_close(w);
+    EXPECT_EQ(program.wait_for(20s), 0) << program.err();
+    EXPECT_EQ(program.err(), "");
+}
+
+}  // namespace
