@@ -16,6 +16,7 @@
 #include "frontend/programs.h"
 #include "frontend/save_file.h"
 #include "frontend/text_file.h"
+#include "host/draw.h"
 #include "machine/to7.h"
 #include "platform/clock.h"
 
@@ -57,6 +58,7 @@ void thom_default_settings() {
     THOM.psp_cpu_clock = 200;
     THOM.thom_view_fps = 0;
     THOM.psp_screenshot_id = 0;
+    psp_sdl_reset_screenshot_cycle();  // and the first free name is looked for again
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
 }
 

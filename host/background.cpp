@@ -30,8 +30,9 @@ surface_ptr make_canvas() {
     return surface_ptr(SDL_CreateRGBSurface(SDL_SWSURFACE, W, H, 24, red, 0x00FF00, blue, 0));
 }
 
+// A user's own JPEG picture wins over the one the build draws.
 void load_once() {
-    if (!loc_back2_tried) psp_sdl_load_background("./background.jpg");
+    if (!loc_back2_tried && !psp_sdl_load_background("./background.jpg")) psp_sdl_load_background("./background.png");
 }
 
 }  // namespace

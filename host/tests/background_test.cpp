@@ -140,6 +140,16 @@ TEST(BackgroundDeathTest, FirstUseLoadsThePictureOfTheWorkingFolder) {
             exit_child(pixel(1, 1) == 0 && pixel(200, 200) == 0);
         },
         ::testing::ExitedWithCode(0), "");
+    // Without a picture of the user's, the one the build draws is taken.
+    EXPECT_EXIT(
+        {
+            std::remove("background.jpg");
+            write_bmp("background.png", W, H, picture_rgb);
+            fill_pattern();
+            psp_sdl_blit_background();
+            exit_child(pixel(123, 45) == picture_pixel(123, 45));
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
