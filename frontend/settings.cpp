@@ -48,9 +48,14 @@ bool starts_with_ignoring_case(const char* text, const char* prefix) {
 
 }  // namespace
 
+void thom_set_setting(int THOM_t::*field, int value) {
+    // The audio callback reads some of these on its own thread.
+    std::atomic_ref<int>(THOM.*field).store(value, std::memory_order_relaxed);
+}
+
 void thom_default_settings() {
     THOM.psp_active_joystick = 0;
-    THOM.thom_snd_enable = 1;
+    thom_set_setting(&THOM_t::thom_snd_enable, 1);
     THOM.thom_speed_limiter = 50;
     thom_audio_resume();
     THOM.thom_render_mode = 0;
@@ -101,7 +106,10 @@ int loc_thom_load_settings(const char* path, bool apply_basic) {
             int v = thom_parse_int(eq + 1);
             v = v < s.low ? s.low : v > s.high ? s.high : v;
             // The BASIC version is a cartridge to load, not a value to note.
-            (s.field == &THOM_t::thom_basic_128 ? basic : THOM.*s.field) = v;
+            if (s.field == &THOM_t::thom_basic_128)
+                basic = v;
+            else
+                thom_set_setting(s.field, v);
         }
     });
     if (!read)

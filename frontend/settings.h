@@ -4,6 +4,8 @@
 #include "frontend/thom.h"
 
 void thom_default_settings();
+// Stores a field of THOM so that the audio thread may read it at any time.
+void thom_set_setting(int THOM_t::*field, int value);
 void update_save_name(const char* name);
 void reset_save_name();
 int thom_load_settings();                        // 0

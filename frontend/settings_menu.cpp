@@ -129,7 +129,7 @@ void apply() {
     THOM.psp_skip_cur_frame = 0;
     for (size_t i = 0; i < copies.size(); ++i) {
         if (i != SET_BASIC)
-            THOM.*copies[i].field = copies[i].value;
+            thom_set_setting(copies[i].field, copies[i].value);
     }
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
 }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,8 +56,16 @@ int HandleEvents() { return psp_update_keys(); }
 
 int SDL_main(int, char**) {
     THOM = THOM_t{};
-    if (!getcwd(THOM.home_dir, sizeof THOM.home_dir))
+    if (!getcwd(THOM.home_dir, sizeof THOM.home_dir)) {
+        // Every file of the user's is named from here: a cut path would name
+        // other files, and an empty one the root of the file system.
+        if (errno == ERANGE) {
+            std::fprintf(stderr, "The working directory's path is longer than %zu characters.\n",
+                         sizeof THOM.home_dir - 1);
+            std::exit(1);
+        }
         std::snprintf(THOM.home_dir, sizeof THOM.home_dir, ".");
+    }
 
     if (!psp_sdl_init()) {
         std::fprintf(stderr, "%s\n", SDL_GetError());

@@ -50,6 +50,16 @@ TEST_F(Program, WithoutTheSystemRomBothBuildsFailOnTheErrorStream) {
     }
 }
 
+TEST_F(Program, WorkingDirectoryTooLongForItsFilesIsFatal) {
+    fs::path deep = dir.path;
+    while (deep.string().size() < 300)
+        deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    child p({TO7_PROGRAM}, deep, kDummy);
+    EXPECT_EQ(p.wait_for(20s), 1);
+    EXPECT_NE(p.err().find("longer than 255 characters"), std::string::npos) << p.err();
+}
+
 TEST_F(Program, WithoutTheControllerRomItSaysSoOnTheOutputAndRuns) {
     system_rom();
     auto p = start();

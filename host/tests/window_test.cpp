@@ -11,11 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/tests/child.h"
 
@@ -144,54 +148,132 @@ std::string describe(const std::optional<rgb>& c) {
     return c ? std::to_string(c->r) + "," + std::to_string(c->g) + "," + std::to_string(c->b) : "none";
 }
 
-TEST(ProgramWindow, ShowsThePictureTakesAKeyAndClosesWithStatusZero) {
-    if (!on_path("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed with Xvfb";
-    virtual_display display;
-    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
-    x_client x(display.name);
-    ASSERT_TRUE(x);
+// The menus draw on the built background, dark blue where the emulated
+// screen shows the ROM's red: the main menu is open.
+bool menu_shown(const std::optional<rgb>& c) { return c && c->r < 40 && c->g < 40 && c->b > 20 && c->b < 110; }
 
-    scratch dir;
-    copy_skins(dir.path);
-    fs::copy_file(TEST_ROM, dir.path / "to770.rom");
-    child program({TO7_PROGRAM}, dir.path,
-                  {{"DISPLAY", display.name}, {"SDL_VIDEODRIVER", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}});
+// Reads a PNG of the program's own with libpng's simple API.
+struct png_picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb_bytes;
+    rgb at(int px, int py) const {
+        const size_t i = (static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 3;
+        return {rgb_bytes[i], rgb_bytes[i + 1], rgb_bytes[i + 2]};
+    }
+};
 
-    const std::string xdotool = "DISPLAY=" + display.name + " xdotool ";
-    Window w = 0;
-    ASSERT_TRUE(eventually(30s, [&] {
-        const std::string found = command_output(xdotool + "search --name '^TO7-70$' 2>/dev/null");
-        w = static_cast<Window>(std::strtoul(found.c_str(), nullptr, 10));
-        return w != 0 || !program.running();
-    }) && w != 0) << "no window titled TO7-70\n" << program.err();
+std::optional<png_picture> read_png(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    png_picture p;
+    p.width = static_cast<int>(image.width);
+    p.height = static_cast<int>(image.height);
+    p.rgb_bytes.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, p.rgb_bytes.data(), 0, nullptr))
+        return std::nullopt;
+    return p;
+}
+
+// The program started on a virtual display, its window found.
+class ProgramWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!on_path("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed with Xvfb";
+        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        x = std::make_unique<x_client>(display.name);
+        ASSERT_TRUE(*x);
+        copy_skins(dir.path);
+        fs::copy_file(TEST_ROM, dir.path / "to770.rom");
+        fs::copy_file(BACKGROUND, dir.path / "background.png");
+        fs::create_directory(dir.path / "scr");
+        program = std::make_unique<child>(
+            std::vector<std::string>{TO7_PROGRAM}, dir.path,
+            std::vector<env_change>{{"DISPLAY", display.name}, {"SDL_VIDEODRIVER", std::nullopt},
+                                    {"SDL_AUDIODRIVER", "dummy"}});
+        xdotool = "DISPLAY=" + display.name + " xdotool ";
+        ASSERT_TRUE(eventually(30s, [&] {
+            const std::string found = command_output(xdotool + "search --name '^TO7-70$' 2>/dev/null");
+            w = static_cast<Window>(std::strtoul(found.c_str(), nullptr, 10));
+            return w != 0 || !program->running();
+        }) && w != 0) << "no window titled TO7-70\n" << program->err();
+    }
+
+    // Keys as a user types them: one after another, slower than the menus'
+    // repeat filter.
+    void keys(const std::string& names) {
+        command_output(xdotool + "windowfocus --sync " + std::to_string(w) + " key --delay 250 " + names + " 2>&1");
+    }
+    bool shows(double fy, int r, int g, int b) {
+        return eventually(20s, [&] { return is(x->colour_at(w, 0.5, fy), r, g, b); });
+    }
+    bool shows_menu() {
+        return eventually(20s, [&] { return menu_shown(x->colour_at(w, 0.5, top)); });
+    }
 
     // The emulated screen lies on display rows 20 to 219 of 240: the ROM
-    // paints its top half red and its bottom half blue.
-    const double top = (20 + 50) / 240.0, bottom = (20 + 150) / 240.0;
-    std::optional<rgb> upper, lower;
-    EXPECT_TRUE(eventually(20s, [&] {
-        upper = x.colour_at(w, 0.5, top);
-        lower = x.colour_at(w, 0.5, bottom);
-        return is(upper, 1, 0, 0) && is(lower, 0, 0, 1);
-    })) << describe(upper) << " / " << describe(lower);
+    // paints its top half red and its bottom half blue, all green for good
+    // once RETURN was down.
+    static constexpr double top = (20 + 50) / 240.0, bottom = (20 + 150) / 240.0;
+
+    virtual_display display;
+    std::unique_ptr<x_client> x;
+    scratch dir;
+    std::unique_ptr<child> program;
+    std::string xdotool;
+    Window w = 0;
+};
+
+TEST_F(ProgramWindow, MenuAtStartThenThePictureAKeyAScreenshotAndClosing) {
+    // The main menu opens by itself shortly after the start.
+    ASSERT_TRUE(shows_menu()) << describe(x->colour_at(w, 0.5, top));
+    keys("Escape");  // A leaves it
+    EXPECT_TRUE(shows(top, 1, 0, 0)) << describe(x->colour_at(w, 0.5, top));
+    EXPECT_TRUE(shows(bottom, 0, 0, 1)) << describe(x->colour_at(w, 0.5, bottom));
 
     // Return is the handheld's B, which types the machine's RETURN: the ROM
-    // then paints everything green. Pressed again until seen, since the
-    // key pass ignores the buttons for a moment after the start.
-    int presses = 0;
-    EXPECT_TRUE(eventually(30s, [&] {
-        if (presses++ % 10 == 0)
-            command_output(xdotool + "windowfocus --sync " + std::to_string(w) + " key Return 2>&1");
-        upper = x.colour_at(w, 0.5, top);
-        lower = x.colour_at(w, 0.5, bottom);
-        return is(upper, 0, 1, 0) && is(lower, 0, 1, 0);
-    })) << describe(upper) << " / " << describe(lower);
+    // turns green for good.
+    keys("Return");
+    EXPECT_TRUE(shows(top, 0, 1, 0) && shows(bottom, 0, 1, 0)) << describe(x->colour_at(w, 0.5, top));
 
-    x.request_close(w);
-    EXPECT_EQ(program.wait_for(20s), 0) << program.err();
-    EXPECT_EQ(program.err(), "");
+    // Select (Tab) opens the menu on Load K7; four items up is Save
+    // Screenshot, which B takes once the menu is gone.
+    keys("Tab");
+    ASSERT_TRUE(shows_menu());
+    keys("Up Up Up Up Return");
+    const fs::path shot = dir.path / "scr" / "screenshot_0.png";
+    ASSERT_TRUE(eventually(20s, [&] { return fs::exists(shot); })) << "no screenshot";
+    std::optional<png_picture> pic;
+    ASSERT_TRUE(eventually(5s, [&] { return (pic = read_png(shot)).has_value(); }));
+    ASSERT_EQ(pic->width, 320);
+    ASSERT_EQ(pic->height, 240);
+    const rgb upper = pic->at(160, 70), lower = pic->at(160, 170);
+    EXPECT_TRUE(is(upper, 0, 1, 0) && is(lower, 0, 1, 0)) << describe(upper) << " / " << describe(lower);
+    // The menu was gone from the screen when the shot was taken; the top
+    // band above the emulated screen stays black.
+    EXPECT_TRUE(is(pic->at(160, 10), 0, 0, 0)) << describe(pic->at(160, 10));
+
+    // Closed as a window manager closes it.
+    x->request_close(w);
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    EXPECT_EQ(program->err(), "");
+}
+
+TEST_F(ProgramWindow, ExitAsksForXThenEnds) {
+    ASSERT_TRUE(shows_menu());
+    // From Load K7, five up is Exit (the list wraps); B asks, A does not confirm.
+    keys("Up Up Up Up Up Return");
+    keys("Escape");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(program->running()) << "only X confirms";
+    EXPECT_TRUE(menu_shown(x->colour_at(w, 0.5, top)));
+    keys("Return space");
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    EXPECT_EQ(program->err(), "");
 }
 
 }  // namespace
