@@ -220,5 +220,6 @@ void psp_kbd_reset_pass() {
     psp_kbd_presses = {};
     command_mode = command_index = command_size = command_thom_pending = command_thom_key = 0;
     loc_last_event_time = 0;
+    vkbd_mode = 0;
     layers_off();
 }
