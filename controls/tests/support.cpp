@@ -25,6 +25,7 @@ namespace {
 uint32_t loc_now = 0;
 int loc_delays = 0;
 std::multimap<uint32_t, std::function<void()>> loc_schedule;
+std::function<void()> loc_tick;
 int loc_menus = 0;
 
 uint32_t fake_ticks() { return loc_now; }
@@ -40,6 +41,7 @@ void fake_delay(uint32_t ms) {
         loc_schedule.erase(loc_schedule.begin());
         action();
     }
+    if (loc_tick) loc_tick();
 }
 void count_menu() { loc_menus++; }
 }  // namespace
@@ -49,7 +51,11 @@ void set_now_ms(uint32_t ms) { loc_now = ms; }
 void advance_ms(uint32_t ms) { loc_now += ms; }
 int delay_calls() { return loc_delays; }
 void at(uint32_t at_ms, std::function<void()> action) { loc_schedule.emplace(at_ms, std::move(action)); }
-void clear_schedule() { loc_schedule.clear(); }
+void clear_schedule() {
+    loc_schedule.clear();
+    loc_tick = nullptr;
+}
+void every_delay(std::function<void()> tick) { loc_tick = std::move(tick); }
 
 void push(const SDL_Event& event) {
     SDL_Event copy = event;

@@ -23,6 +23,8 @@ int delay_calls();
 // `action` runs at the first delay that reaches `at_ms`.
 void at(uint32_t at_ms, std::function<void()> action);
 void clear_schedule();
+// `tick` runs at every delay, after the scheduled actions.
+void every_delay(std::function<void()> tick);
 
 void push(const SDL_Event& event);
 void joy_button(int button, bool down);
