@@ -22,17 +22,11 @@ inline mode_t thom_umask() {
 template <typename F>
 bool thom_save_file(const char* path, F write) {
     std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    to7_file f = to7_open_temp(temp);
+    if (!f)
         return false;
-    to7_file f(fdopen(fd, "w"));
-    if (!f) {
-        close(fd);
-        std::remove(temp.c_str());
-        return false;
-    }
-    // mkstemp makes the file private; a saved file is as readable as any other.
-    fchmod(fd, static_cast<mode_t>(0666 & ~thom_umask()));
+    // A unique file is made private; a saved file is as readable as any other.
+    fchmod(fileno(f.get()), static_cast<mode_t>(0666 & ~thom_umask()));
     const bool written = write(f.get()) && !std::ferror(f.get());
     if (!to7_close(f) || !written || std::rename(temp.c_str(), path) != 0) {
         std::remove(temp.c_str());

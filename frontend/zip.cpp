@@ -3,7 +3,6 @@
 #include "frontend/zip.h"
 
 #include <strings.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -187,15 +186,9 @@ int zip_extract(const char* archive, std::string& out, const zip_member& member,
         return ZIP_EXTRACT_FAILED;
 
     std::string name = std::string(dir) + "/unzip." + extension + ".XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
+    to7_file file = to7_open_temp(name);
+    if (!file)
         return ZIP_EXTRACT_FAILED;
-    to7_file file(fdopen(fd, "wb"));
-    if (!file) {
-        close(fd);
-        std::remove(name.c_str());
-        return ZIP_EXTRACT_FAILED;
-    }
     member_reader r{in.get(), file.get()};
     const bool ok = (member.method == 0 ? r.copy(member.compressed_size) : r.inflate(member.compressed_size)) &&
                     r.written == member.size && r.crc == member.crc;

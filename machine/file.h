@@ -1,8 +1,12 @@
 // A C stream closed when it goes out of scope.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 struct to7_file_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -16,4 +20,19 @@ inline to7_file to7_open(const char* name, const char* mode) { return to7_file(s
 inline bool to7_close(to7_file& f) {
     std::FILE* raw = f.release();
     return raw && std::fclose(raw) == 0;
+}
+
+// A new file of a unique name made from `name`, whose last six characters
+// are "XXXXXX" and become the unique part; opened for update, or null with
+// nothing created.
+inline to7_file to7_open_temp(std::string& name) {
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return nullptr;
+    to7_file f(fdopen(fd, "wb+"));
+    if (!f) {
+        close(fd);
+        std::remove(name.c_str());
+    }
+    return f;
 }

@@ -1,12 +1,10 @@
 // The controller ROM's entry points, served on the host: whole 256-byte
 // sectors between emulated memory and the drives.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "host/video.h"
@@ -95,16 +93,10 @@ bool format_image(const std::string& path) {
     if (!old || fstat(fileno(old.get()), &st) != 0)
         return false;
     std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
+    to7_file out = to7_open_temp(temp);
+    if (!out)
         return false;
-    to7_file out(fdopen(fd, "wb+"));
-    if (!out) {
-        close(fd);
-        std::remove(temp.c_str());
-        return false;
-    }
-    bool ok = fchmod(fd, st.st_mode & 07777) == 0 && copy_stream(old.get(), out.get());
+    bool ok = fchmod(fileno(out.get()), st.st_mode & 07777) == 0 && copy_stream(old.get(), out.get());
     sap_sector blank{};
     blank.fill(FORMAT_FILL);
     for (int t = 0; ok && t < SAP_TRACKS; ++t) {
