@@ -18,6 +18,7 @@ struct asm_options {
 struct asm_result {
     bool ok = false;
     int base = 0;                     // address of image[0]
+    int start = -1;                   // END's operand; -1 when END gives none
     std::vector<uint8_t> image;
     std::vector<std::string> errors;  // "FILE:LINE: message", in source order
     std::string listing;              // when asked for: address, bytes, source line

@@ -149,7 +149,9 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
     }
     if (up == "INCLUDEBIN") return include_binary(c, operand);
     if (up == "END") {
-        // The start address, if given, has no place in a raw image.
+        // The start address, if given, goes into cassette files only.
+        if (!operand.empty() && asm_eval(c, operand, v) && asm_in_range(c, v, 0, 0xFFFF) && c.final_pass && v.known)
+            c.res->start = static_cast<int>(v.v);
         c.ended = true;
         return;
     }

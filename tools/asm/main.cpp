@@ -5,15 +5,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/asm/asm.h"
+#include "tools/asm/k7.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
-    "               [--depfile FILE] [-D NAME=VALUE]...\n";
+    "               [--depfile FILE] [-D NAME=VALUE]...\n"
+    "               [--k7 NAME[.EXT] [--exec HEX] [--append]]\n";
 
 // Hex for --org; the others are decimal unless written $xx or 0xXX.
 bool parse_number(const char* text, bool hex, long max, long& out) {
@@ -53,6 +58,18 @@ bool write_file(const std::string& path, const void* data, size_t size) {
     return !ec;
 }
 
+// Puts the bytes of an existing file before `data`; a missing file adds none.
+bool prepend_file(const std::string& path, std::vector<uint8_t>& data) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return !ec;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::vector<uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    data.insert(data.begin(), old.begin(), old.end());
+    return true;
+}
+
 std::string make_escape(const std::string& path) {
     std::string out;
     for (char ch : path) {
@@ -73,6 +90,9 @@ int usage(const char* why) {
 int main(int argc, char** argv) {
     asm_options opt;
     std::string source, output, list_file, dep_file;
+    std::optional<asm_k7_name> k7_name;
+    long exec_address = -1;
+    bool append = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& v) {
@@ -112,6 +132,13 @@ int main(int argc, char** argv) {
                 opt.defines.emplace_back(def, "");
             else
                 opt.defines.emplace_back(def.substr(0, eq), def.substr(eq + 1));
+        } else if (a == "--k7") {
+            if (!value(v) || !(k7_name = asm_K7ParseName(v)))
+                return usage("--k7 needs a name of up to 8 characters, with an extension of up to 3");
+        } else if (a == "--exec") {
+            if (!value(v) || !parse_number(v, true, 0xFFFF, exec_address)) return usage("--exec needs a hex address");
+        } else if (a == "--append") {
+            append = true;
         } else if (a == "-h" || a == "--help") {
             std::fputs(USAGE, stdout);
             return 0;
@@ -124,15 +151,26 @@ int main(int argc, char** argv) {
         }
     }
     if (source.empty() || output.empty()) return usage("a source file and -o OUT are needed");
+    if (!k7_name && (exec_address >= 0 || append)) return usage("--exec and --append go with --k7");
 
     asm_result res = asm_AssembleFile(source, opt);
     for (const std::string& e : res.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!res.ok) {
-        // A stale image from an earlier run must not pass for this one.
-        std::remove(output.c_str());
+        // A stale image from an earlier run must not pass for this one; a
+        // tape being added to keeps what it had.
+        if (!append) std::remove(output.c_str());
         return 1;
     }
-    if (!write_file(output, res.image.data(), res.image.size())) {
+    std::vector<uint8_t> out = res.image;
+    if (k7_name) {
+        const int start = exec_address >= 0 ? static_cast<int>(exec_address) : res.start >= 0 ? res.start : res.base;
+        out = asm_K7MachineCode(*k7_name, res.base, res.image, start);
+        if (append && !prepend_file(output, out)) {
+            std::fprintf(stderr, "to7-asm: cannot read %s\n", output.c_str());
+            return 1;
+        }
+    }
+    if (!write_file(output, out.data(), out.size())) {
         std::fprintf(stderr, "to7-asm: cannot write %s\n", output.c_str());
         return 1;
     }
