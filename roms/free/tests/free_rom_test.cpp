@@ -1,0 +1,620 @@
+// The free system ROM, disk controller ROM and demos on the whole machine:
+// to7-headless runs them, and the tests read the screen back as text with the
+// ROM's own font, the memory the programs mark, and the sound.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/tests/sap_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path free_dir = FREE_DIR;
+const fs::path here = HERE;
+const fs::path demo_k7 = free_dir / "k7" / "demo.k7";
+const fs::path demo_sap = free_dir / "disk" / "demo.sap";
+
+using bytes = std::vector<uint8_t>;
+
+bytes slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spit(const fs::path& p, const bytes& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class scratch {
+public:
+    scratch() {
+        std::string pattern = (fs::temp_directory_path() / "to7free.XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp");
+        path = pattern;
+    }
+    ~scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+struct rgb {
+    int r, g, b;
+    bool operator==(const rgb&) const = default;
+};
+constexpr std::array<rgb, 8> colours = {{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+                                         {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
+enum { BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE };
+
+struct picture {
+    int width = 0, height = 0;
+    bytes pixels;
+    rgb at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+};
+
+// The 8 x 8 font of the built ROM: its address is the word at $E815.
+struct font {
+    font() {
+        const bytes rom = slurp(free_dir / "to770.rom");
+        if (rom.size() != 6144)
+            return;
+        const size_t at = static_cast<size_t>((rom[0x15] << 8 | rom[0x16]) - 0xE800);
+        for (int c = 0x20; c < 0x7F; ++c)
+            glyphs[std::vector<uint8_t>(rom.begin() + static_cast<long>(at + (c - 0x20) * 8),
+                                        rom.begin() + static_cast<long>(at + (c - 0x20) * 8 + 8))] = static_cast<char>(c);
+    }
+    std::map<std::vector<uint8_t>, char> glyphs;
+};
+
+// What a run of the machine left.
+struct outcome {
+    int status = -1;
+    std::string out, err;
+    picture pic;
+    bytes wav;
+
+    // `length` bytes from `address`, out of the memory dump lines; empty
+    // when they were not all dumped.
+    bytes dump(int address, int length) const {
+        std::map<int, uint8_t> memory;
+        for (size_t at = 0; at < out.size();) {
+            const size_t end = std::min(out.find('\n', at), out.size());
+            const std::string l = out.substr(at, end - at);
+            if (l.size() > 5 && l[4] == ':') {
+                const int base = std::stoi(l.substr(0, 4), nullptr, 16);
+                for (size_t i = 6, n = 0; i + 1 < l.size() + 1; i += 3, ++n)
+                    memory[(base + static_cast<int>(n)) & 0xFFFF] = static_cast<uint8_t>(std::stoi(l.substr(i, 2), nullptr, 16));
+            }
+            at = end + 1;
+        }
+        bytes b;
+        for (int i = 0; i < length; ++i) {
+            const auto m = memory.find((address + i) & 0xFFFF);
+            if (m == memory.end())
+                return {};
+            b.push_back(m->second);
+        }
+        return b;
+    }
+    int byte(int address) const {
+        const bytes b = dump(address, 1);
+        return b.empty() ? -1 : b[0];
+    }
+
+    // Text line `row` of the screen: each cell against the font, its
+    // background being its commonest colour; "#" for a cell of no character.
+    std::string line(int row) const {
+        static const font f;
+        std::string text;
+        for (int col = 0; col < 40; ++col) {
+            std::map<int, int> counts;
+            const auto key = [&](int x, int y) {
+                const rgb c = pic.at(col * 8 + x, row * 8 + y);
+                return c.r << 16 | c.g << 8 | c.b;
+            };
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    ++counts[key(x, y)];
+            int bg = 0, most = -1;
+            for (const auto& [k, n] : counts)
+                if (n > most)
+                    bg = k, most = n;
+            std::vector<uint8_t> cell(8);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if (key(x, y) != bg)
+                        cell[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> x);
+            const auto g = f.glyphs.find(cell);
+            text += g == f.glyphs.end() ? '#' : g->second;
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    std::string screen() const {
+        std::string s;
+        for (int row = 0; row < 25; ++row)
+            s += line(row) + "\n";
+        return s;
+    }
+    bool shows(const std::string& text) const { return screen().find(text) != std::string::npos; }
+};
+
+bool read_png(const std::string& path, picture& pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    pic.width = static_cast<int>(image.width);
+    pic.height = static_cast<int>(image.height);
+    pic.pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pic.pixels.data(), 0, nullptr) != 0;
+}
+
+// Runs the machine on the free ROMs (or on `dir`) for `frames` frames with
+// the given options, unpaced, and takes its picture, sound and output.
+outcome run(int frames, std::vector<std::string> args, const std::vector<std::string>& more = {},
+            const fs::path& dir = free_dir) {
+    args.insert(args.end(), more.begin(), more.end());
+    scratch tmp;
+    std::string cmd = quoted(RUNNER) + " --bench --dir " + quoted(dir.string()) + " --frames " + std::to_string(frames) +
+                      " --png " + quoted((tmp.path / "p.png").string()) + " --wav " + quoted((tmp.path / "s.wav").string());
+    for (const auto& a : args)
+        cmd += " " + quoted(a);
+    cmd += " >" + quoted((tmp.path / "out").string()) + " 2>" + quoted((tmp.path / "err").string());
+    outcome o;
+    const int raw = std::system(cmd.c_str());
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const bytes out = slurp(tmp.path / "out"), err = slurp(tmp.path / "err");
+    o.out.assign(out.begin(), out.end());
+    o.err.assign(err.begin(), err.end());
+    read_png((tmp.path / "p.png").string(), o.pic);
+    o.wav = slurp(tmp.path / "s.wav");
+    return o;
+}
+
+std::vector<std::string> dumps(std::initializer_list<const char*> list) {
+    std::vector<std::string> a;
+    for (const char* d : list) {
+        a.push_back("--dump");
+        a.push_back(d);
+    }
+    return a;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A cassette read by the test's own reader of the block format: the
+// machine-code files' names, load records and start addresses.
+struct tape_file {
+    std::string name;
+    int type = -1;
+    int first = -1, last = -1, exec = -1;
+    bytes data;  // the bytes loaded, from `first` on
+};
+
+std::vector<tape_file> read_tape(const bytes& t) {
+    std::vector<tape_file> files;
+    bytes stream;
+    size_t i = 0;
+    while (i + 1 < t.size()) {
+        if (!(t[i] == 0x3C && t[i + 1] == 0x5A)) {
+            ++i;
+            continue;
+        }
+        const int type = t[i + 2];
+        const int count = (t[i + 3] - 2) & 0xFF;
+        const bytes block(t.begin() + static_cast<long>(i + 4), t.begin() + static_cast<long>(i + 4 + count));
+        int sum = t[i + 4 + count];
+        for (uint8_t b : block)
+            sum += b;
+        EXPECT_EQ(sum & 0xFF, 0) << "block at " << i;
+        i += 5 + count;
+        if (type == 0x00) {
+            tape_file f;
+            f.name.assign(block.begin(), block.begin() + 11);
+            f.type = block[11];
+            files.push_back(f);
+            stream.clear();
+        } else if (type == 0x01) {
+            stream.insert(stream.end(), block.begin(), block.end());
+        } else if (type == 0xFF && !files.empty()) {
+            tape_file& f = files.back();
+            for (size_t at = 0; at + 5 <= stream.size();) {
+                const int len = stream[at + 1] << 8 | stream[at + 2];
+                const int addr = stream[at + 3] << 8 | stream[at + 4];
+                if (stream[at] == 0xFF) {
+                    f.exec = addr;
+                    break;
+                }
+                if (f.first < 0)
+                    f.first = addr;
+                f.last = addr + len - 1;
+                f.data.insert(f.data.end(), stream.begin() + static_cast<long>(at + 5),
+                              stream.begin() + static_cast<long>(at + 5 + len));
+                at += 5 + static_cast<size_t>(len);
+            }
+        }
+    }
+    return files;
+}
+
+std::string hex4(int v) {
+    char s[8];
+    std::snprintf(s, sizeof s, "$%04X", v);
+    return s;
+}
+
+// Typing starts once the title screen is up; each character takes 12 frames.
+constexpr int TYPE_AT = 50;
+std::string typed(const std::string& text) { return text + "@" + std::to_string(TYPE_AT); }
+int frames_to_type(const std::string& text) { return TYPE_AT + 12 * static_cast<int>(text.size()) + 12; }
+
+constexpr int ERRCODE = 0x600D;
+constexpr int LINEBUF = 0x6060;
+constexpr int DEMO_MARK = 0x9F00;  // the cassette demo: $5A, ball column, line, fire presses
+constexpr int DISK_MARK = 0x9F10;  // the disk demo: $D1
+const std::string loadm_run = R"(LOADM"CASS:",,R\n)";
+
+}  // namespace
+
+TEST(FreeRom, RomsHaveTheirSizesAndLeaveThePlantedBytesToTheMachine) {
+    const bytes rom = slurp(free_dir / "to770.rom");
+    const bytes ctrl = slurp(free_dir / "cd90-640.rom");
+    ASSERT_EQ(rom.size(), 6144u);
+    ASSERT_EQ(ctrl.size(), 2048u);
+    const auto at = [&](int address) { return rom[static_cast<size_t>(address - 0xE800)]; };
+    EXPECT_EQ(rom[0], 0x7E) << "the cold start entry is a jump";
+    EXPECT_EQ(at(0xFFFE) << 8 | at(0xFFFF), rom[1] << 8 | rom[2]) << "to where the reset goes";
+    EXPECT_EQ(at(0xF1F2), 0x2A) << "the shift service executes the branch it replaces";
+    for (int a = 0xFD10; a < 0xFD30; ++a)
+        EXPECT_EQ(at(a), 0xFF) << std::hex << a << ": the machine's key codes land here";
+    EXPECT_EQ((std::string{static_cast<char>(ctrl[0]), static_cast<char>(ctrl[1])}), "DK");
+    EXPECT_EQ(ctrl[0x36B], 0x39) << "the format service branches to $E36B, which returns";
+}
+
+TEST(FreeRom, TitleScreenSaysWhatTheMachineHas) {
+    const outcome o = run(TYPE_AT, dumps({"6040:2"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.pic.width, 320);
+    EXPECT_EQ(o.line(1), " Moniteur libre TO7-70       version 1.0");
+    EXPECT_EQ(o.line(4), "Memoire  : 128 Ko");
+    EXPECT_EQ(o.line(5), "Cartouche: aucune");
+    EXPECT_EQ(o.line(6), "Disque   : controleur 1.0");
+    EXPECT_EQ(o.line(7), "Lecteurs : vides");
+    EXPECT_EQ(o.line(9), "Tapez HELP pour la liste des commandes.");
+    EXPECT_EQ(o.line(10), ">");
+    EXPECT_EQ(o.dump(0x6040, 2), (bytes{0, 128}));
+    // Bands of the eight colours above and below the title, which is yellow on red.
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(o.pic.at(32 * k + 3, 2), colours[static_cast<size_t>(k)]) << "band " << k;
+        EXPECT_EQ(o.pic.at(32 * k + 3, 21), colours[static_cast<size_t>(k)]) << "band " << k;
+    }
+    EXPECT_EQ(o.pic.at(0, 12), colours[RED]);
+    EXPECT_EQ(o.pic.at(9, 8), colours[YELLOW]) << "the top of the M";
+    EXPECT_EQ(o.pic.at(0, 100), colours[BLUE]);
+    EXPECT_EQ(o.wav.size(), 44u + TYPE_AT * 882);
+    for (size_t i = 44; i < o.wav.size(); ++i)
+        ASSERT_EQ(o.wav[i], 0) << "silent until a key is typed";
+}
+
+TEST(FreeRom, TitleScreenWithDisksWithoutTheControllerAndWithCartridges) {
+    scratch tmp;
+    spit(tmp.path / "d.sap", media_test::full_image());
+    const outcome disks = run(TYPE_AT, {"--sap", (tmp.path / "d.sap").string(), "--sap1", demo_sap.string()});
+    EXPECT_EQ(disks.line(7), "Lecteurs : 0 1");
+
+    fs::copy_file(free_dir / "to770.rom", tmp.path / "to770.rom");
+    const outcome bare = run(TYPE_AT, {}, {}, tmp.path);
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    EXPECT_EQ(bare.out.substr(0, bare.out.find('\n')), "Erreur: impossible de trouver cd90-640.rom");
+    EXPECT_EQ(bare.line(6), "Disque   : pas de controleur");
+    EXPECT_EQ(bare.line(7), "");
+
+    // A cartridge with the free header is started; any other is only named.
+    const outcome ours = run(TYPE_AT, {"--cart", (here / "free.m7").string()}, dumps({"6200:1"}));
+    EXPECT_EQ(ours.line(5), "Cartouche: Cartouche d'essai libre");
+    EXPECT_EQ(ours.line(10), "Lancement de la cartouche");
+    EXPECT_EQ(ours.byte(0x6200), 0xC7);
+    const outcome other = run(TYPE_AT, {"--cart", (here / "other.m7").string()}, dumps({"6200:1"}));
+    EXPECT_EQ(other.line(5), "Cartouche: Jeu d'essai  autre");
+    EXPECT_EQ(other.line(10), ">");
+    EXPECT_EQ(other.byte(0x6200), 0x00);
+}
+
+TEST(FreeRom, TypedKeysEchoAndClick) {
+    const outcome o = run(frames_to_type("HELLO, \"$:*\"") + 20, {"--type", typed("HELLO, \"$:*\"")}, dumps({"6060:16"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.line(10), R"(> HELLO, "$:*")") << "shifted signs through the monitor's shift branch";
+    const bytes line = o.dump(LINEBUF, 12);
+    EXPECT_EQ(std::string(line.begin(), line.end()), R"(HELLO, "$:*")");
+    int clicks = 0;
+    for (size_t i = 45; i < o.wav.size(); ++i)
+        clicks += o.wav[i] == 128 && o.wav[i - 1] != 128;
+    EXPECT_GE(clicks, 12 * 5) << "a few buzzer periods for each key";
+
+    // DELETE rubs out the last character, and stops at the start of the line.
+    const outcome rub = run(140, {"--type", typed("HELPX"), "--key", "DELETE@120+2", "--key", "DELETE@124+2"},
+                                     dumps({"6051:1"}));
+    EXPECT_EQ(rub.line(10), "> HEL");
+    EXPECT_EQ(rub.byte(0x6051), 3);
+    const outcome empty = run(60, {"--key", "DELETE@50+2", "--key", "DELETE@54+2"});
+    EXPECT_EQ(empty.line(10), ">");
+}
+
+TEST(FreeRom, ReturnAndCntEndTheLineAndCommandsAnswer) {
+    struct Case {
+        std::string text;
+        const char* key;      // pressed after the text, or null
+        std::string answer;   // line 11 of the screen
+        int code;             // ERRCODE afterwards
+    };
+    const Case cases[] = {
+        {"HELP\\n", nullptr, R"(LOADM"CASS:",,R  charge et lance)", 0},
+        {"HELP", "RETURN", R"(LOADM"CASS:",,R  charge et lance)", 0},
+        {"  HELP  \\n", nullptr, R"(LOADM"CASS:",,R  charge et lance)", 0},
+        {"HELPME\\n", nullptr, "Commande inconnue (HELP)", 10},
+        {"PRINT\\n", nullptr, "Commande inconnue (HELP)", 10},
+        {"RUN\\n", nullptr, "Le BASIC demande sa cartouche MEMO7", 11},
+        {"LOAD\"JEU\"\\n", nullptr, "Le BASIC demande sa cartouche MEMO7", 11},
+        {"RUN\"CASS:JEU\"\\n", nullptr, "Le BASIC demande sa cartouche MEMO7", 11},
+        {"LOADM CASS\\n", nullptr, "Erreur de syntaxe", 9},
+        {"LOADM\"\",X\\n", nullptr, "Erreur de syntaxe", 9},
+        {"LOADM\"NOMTROPLONG\"\\n", nullptr, "Erreur de syntaxe", 9},
+        {"LOADM\"0:JEU\",,R\\n", nullptr, "Peripherique inconnu", 12},
+        {"HELP X\\n", nullptr, "Erreur de syntaxe", 9},
+    };
+    for (const Case& c : cases) {
+        const std::string length = c.text;  // "\n" counts as one key
+        int keys = 0;
+        for (size_t i = 0; i < length.size(); ++i, ++keys)
+            if (length[i] == '\\')
+                ++i;
+        std::vector<std::string> args = {"--type", typed(c.text)};
+        if (c.key) {
+            args.push_back("--key");
+            args.push_back(std::string(c.key) + "@" + std::to_string(TYPE_AT + 12 * keys + 6) + "+6");
+        }
+        const outcome o = run(TYPE_AT + 12 * keys + 60, args + dumps({"600D:1"}));
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.line(11), c.answer) << c.text;
+        EXPECT_EQ(o.byte(ERRCODE), c.code) << c.text;
+        EXPECT_EQ(o.line(o.line(16) == "HELP             cette liste" ? 17 : 12), ">") << c.text << "\n" << o.screen();
+    }
+}
+
+TEST(FreeRom, LoadmRunsTheDemoCassette) {
+    const std::vector<tape_file> files = read_tape(slurp(demo_k7));
+    ASSERT_EQ(files.size(), 1u);
+    const tape_file& f = files[0];
+    EXPECT_EQ(f.name, "DEMO    BIN");
+    EXPECT_EQ(f.type, 2);
+
+    const int ready = frames_to_type(loadm_run) + 40;
+    const outcome o = run(ready, {"--k7", demo_k7.string(), "--type", typed(loadm_run)}, dumps({"9F00:4", "8000:8"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.dump(DEMO_MARK, 3), (bytes{0x5A, 20, 150})) << "running, ball at its start";
+    EXPECT_EQ(o.dump(0x8000, 8), bytes(f.data.begin(), f.data.begin() + 8));
+    EXPECT_EQ(o.line(12), "  Demo cassette : manette 0 et bouton");
+    // Bands of colour at the top, and the ball in yellow on black.
+    std::map<int, int> top;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 320; x += 4)
+            ++top[o.pic.at(x, y).r << 16 | o.pic.at(x, y).g << 8 | o.pic.at(x, y).b];
+    EXPECT_EQ(top.size(), 8u);
+    EXPECT_EQ(o.pic.at(20 * 8 + 4, 154), colours[YELLOW]);
+    EXPECT_EQ(o.pic.at(20 * 8 + 4, 140), colours[BLACK]);
+
+    // The bands move.
+    const outcome later = run(ready + 7, {"--k7", demo_k7.string(), "--type", typed(loadm_run)});
+    int moved = 0;
+    for (int y = 0; y < 96; ++y)
+        moved += !(later.pic.at(2, y) == o.pic.at(2, y));
+    EXPECT_GT(moved, 20);
+
+    // LOADM"" is the same file when the tape has one; the other commands load.
+    const outcome plain = run(ready, {"--k7", demo_k7.string(), "--type", typed("LOADM\"\",,R\\n")}, dumps({"9F00:1"}));
+    EXPECT_EQ(plain.byte(DEMO_MARK), 0x5A);
+}
+
+TEST(FreeRom, LoadmWithoutRunReportsTheRangeAndNames) {
+    const std::vector<tape_file> files = read_tape(slurp(here / "two.k7"));
+    ASSERT_EQ(files.size(), 2u);
+    const std::string zone = [&](const tape_file& f) {
+        return "Zone " + hex4(f.first) + "-" + hex4(f.last) + ", depart " + hex4(f.exec);
+    }(files[1]);
+
+    // By name: the first file is passed over.
+    const std::string cmd = R"(LOADM"CASS:DISQUE.BIN"\n)";
+    const outcome o = run(frames_to_type(cmd) + 30, {"--k7", (here / "two.k7").string(), "--type", typed(cmd)},
+                                                        dumps({"600D:1", "8000:8", "9F10:1"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.line(11), "Chargement de DISQUE.BIN");
+    EXPECT_EQ(o.line(12), zone);
+    EXPECT_EQ(o.line(13), ">");
+    EXPECT_EQ(o.byte(ERRCODE), 0);
+    EXPECT_EQ(o.dump(0x8000, 8), bytes(files[1].data.begin(), files[1].data.begin() + 8));
+    EXPECT_EQ(o.byte(DISK_MARK), 0) << "loaded, not run";
+
+    // A name without its extension matches any; a name not on the tape is not found.
+    const std::string short_name = R"(LOADM"DISQUE"\n)";
+    const outcome by_name = run(frames_to_type(short_name) + 30, {"--k7", (here / "two.k7").string(), "--type", typed(short_name)});
+    EXPECT_EQ(by_name.line(12), zone);
+    const std::string missing = R"(LOADM"AUTRE",,R\n)";
+    const outcome none = run(frames_to_type(missing) + 30, {"--k7", (here / "two.k7").string(), "--type", typed(missing)},
+                                                                dumps({"600D:1"}));
+    EXPECT_EQ(none.line(11), "Fichier introuvable");
+    EXPECT_EQ(none.byte(ERRCODE), 1);
+}
+
+TEST(FreeRom, DemoAnswersTheJoystickAndPlaysMusic) {
+    const int ready = frames_to_type(loadm_run) + 40;
+    const std::vector<std::string> load = {"--k7", demo_k7.string(), "--type", typed(loadm_run)};
+    struct Case {
+        std::vector<std::string> keys;
+        bytes mark;  // ball column, line, fire presses
+    };
+    const Case cases[] = {
+        {{"JOY_RIGHT@" + std::to_string(ready) + "+20"}, {30, 150, 0}},
+        {{"JOY_LEFT@" + std::to_string(ready) + "+60"}, {0, 150, 0}},
+        {{"JOY_UP@" + std::to_string(ready) + "+10"}, {20, 130, 0}},
+        {{"JOY_DOWN@" + std::to_string(ready) + "+40"}, {20, 192, 0}},
+        {{"JOY_FIRE@" + std::to_string(ready) + "+3", "JOY_FIRE@" + std::to_string(ready + 10) + "+3"}, {20, 150, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = load;
+        for (const std::string& k : c.keys) {
+            args.push_back("--key");
+            args.push_back(k);
+        }
+        const outcome o = run(ready + 70, args + dumps({"9F00:8"}));
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.dump(DEMO_MARK + 1, 3), c.mark) << c.keys[0];
+        const int colour = o.byte(DEMO_MARK + 6);
+        EXPECT_EQ(colour, c.mark[2] == 2 ? 5 : 3) << "each press moves the colour on";
+        const int x = c.mark[0] * 8 + 4, y = c.mark[1] + 4;
+        EXPECT_EQ(o.pic.at(x, y), colours[static_cast<size_t>(colour)]) << c.keys[0];
+    }
+
+    // The tune: a square wave whose level and pitch change from note to note.
+    const outcome o = run(ready + 150, load);
+    ASSERT_GT(o.wav.size(), 44u + 882u * (ready + 10));
+    std::map<int, int> levels;
+    int changes = 0;
+    for (size_t i = 44 + 882u * ready; i < o.wav.size(); ++i) {
+        ++levels[o.wav[i]];
+        changes += o.wav[i] != o.wav[i - 1];
+    }
+    EXPECT_GT(levels.size(), 5u) << "notes fade";
+    EXPECT_GT(changes, 150 * 882 / 100) << "hundreds of turns a second";
+}
+
+TEST(FreeRom, DamagedCassettesAreReportedAndNeverRun) {
+    const bytes good = slurp(demo_k7);
+    ASSERT_GT(good.size(), 300u);
+    // The header block takes 35 bytes; the first data block's data starts 20
+    // bytes further, after its leader, sync, type and length.
+    const size_t header = 16 + 4, data = 35 + 16 + 4;
+    struct Case {
+        const char* what;
+        bytes tape;
+        std::string message;
+        int code;
+    };
+    bytes flipped = good;
+    flipped[data + 40] ^= 0x10;
+    bytes bad_header = good;
+    bad_header[header + 2] ^= 0x01;
+    bytes no_end = good;
+    no_end.resize(good.size() - 4);  // the end block's type, length and checksum gone
+    bytes half(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    bytes bad_record = good;
+    bad_record[data] = 0x7E;  // neither a load record nor the end record,
+    bad_record[data + 1] = static_cast<uint8_t>(bad_record[data + 1] - 0x7E);  // and the sum kept
+    const Case cases[] = {
+        {"a data byte changed", flipped, "Erreur de somme de controle", 3},
+        {"a header byte changed", bad_header, "Erreur de somme de controle", 3},
+        {"cut in the middle", half, "Fichier tronque", 2},
+        {"no end block", no_end, "Fichier tronque", 2},
+        {"a bad record", bad_record, "Format de cassette incorrect", 4},
+        {"an empty tape", {}, "Fichier introuvable", 1},
+    };
+    scratch tmp;
+    for (const Case& c : cases) {
+        spit(tmp.path / "t.k7", c.tape);
+        const outcome o = run(frames_to_type(loadm_run) + 40, {"--k7", (tmp.path / "t.k7").string(), "--type",
+                                                                typed(loadm_run)}, dumps({"9F00:1", "600D:1"}));
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.byte(DEMO_MARK), 0) << c.what;
+        EXPECT_EQ(o.byte(ERRCODE), c.code) << c.what;
+        EXPECT_TRUE(o.shows(c.message)) << c.what << "\n" << o.screen();
+    }
+
+    // A record over the monitor's own work area is refused before it is loaded.
+    const outcome low = run(frames_to_type(loadm_run) + 40, {"--k7", (here / "low.k7").string(), "--type",
+                                                              typed(loadm_run)}, dumps({"600D:1", "6100:1"}));
+    EXPECT_EQ(low.byte(ERRCODE), 5);
+    EXPECT_TRUE(low.shows("Adresse interdite $6100")) << low.screen();
+}
+
+TEST(FreeRom, DirListsEveryFileOfTheTape) {
+    const std::string cmd = "DIR\\n";
+    const outcome o = run(frames_to_type(cmd) + 30, {"--k7", (here / "two.k7").string(), "--type", typed(cmd)},
+                                                        dumps({"603F:1"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.line(11), "DEMO     BIN binaire");
+    EXPECT_EQ(o.line(12), "DISQUE   BIN binaire");
+    EXPECT_EQ(o.line(13), "2 fichier(s)");
+    EXPECT_EQ(o.byte(0x603F), 2);
+
+    const outcome none = run(frames_to_type(cmd) + 30, {"--type", typed(cmd)});
+    EXPECT_EQ(none.line(11), "0 fichier(s)");
+}
+
+TEST(FreeRom, BootRunsTheDemoDisk) {
+    const std::string cmd = "BOOT\\n";
+    const int frames = frames_to_type(cmd) + 30;
+    const outcome o = run(frames, {"--sap", demo_sap.string(), "--type", typed(cmd)}, dumps({"9F10:1"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.byte(DISK_MARK), 0xD1);
+    EXPECT_EQ(o.line(0), "  Demo disquette : lancee par BOOT");
+    for (int k = 1; k < 8; ++k)  // the sweeping bar covers one column at most
+        EXPECT_TRUE(o.pic.at(32 * k + 10, 100) == colours[static_cast<size_t>(k)] ||
+                    o.pic.at(32 * k + 18, 100) == colours[static_cast<size_t>(k)])
+            << "band " << k;
+
+    scratch tmp;
+    spit(tmp.path / "data.sap", media_test::full_image());
+    std::vector<uint8_t> damaged = slurp(demo_sap);
+    damaged[static_cast<size_t>(media_test::at(0, 1)) + 20] ^= 0x01;
+    spit(tmp.path / "bad.sap", damaged);
+    fs::create_directory(tmp.path / "bare");
+    fs::copy_file(free_dir / "to770.rom", tmp.path / "bare" / "to770.rom");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        fs::path dir;
+        std::string message;
+        int code;
+    };
+    const Case cases[] = {
+        {"no disk", {}, free_dir, "Erreur disque, etat $10", 6},
+        {"a damaged boot sector", {"--sap", (tmp.path / "bad.sap").string()}, free_dir, "Erreur disque, etat $08", 6},
+        {"a disk without a boot sector", {"--sap", (tmp.path / "data.sap").string()}, free_dir, "Disquette non amorcable", 7},
+        {"no controller ROM", {"--sap", demo_sap.string()}, tmp.path / "bare", "Pas de controleur disque", 8},
+    };
+    for (const Case& c : cases) {
+        const outcome f = run(frames, c.args + std::vector<std::string>{"--type", typed(cmd)}, dumps({"9F10:1", "600D:1"}), c.dir);
+        EXPECT_EQ(f.byte(DISK_MARK), 0) << c.what;
+        EXPECT_EQ(f.byte(ERRCODE), c.code) << c.what;
+        EXPECT_TRUE(f.shows(c.message)) << c.what << "\n" << f.screen();
+    }
+}

@@ -1,0 +1,3 @@
+* A program that would load over the monitor's own work area.
+        ORG     $6100
+        RTS
