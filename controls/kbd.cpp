@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "controls/buttons.h"
 #include "controls/keys.h"
@@ -185,6 +186,12 @@ void thom_decode_key(int slot, int pressed) {
     } else {
         press_key(psp_kbd_presses[slot], 0);
     }
+}
+
+std::string psp_kbd_queued_command() {
+    if (!command_mode)
+        return "";
+    return std::string(command_keys + command_index, command_keys + command_size);
 }
 
 void psp_kbd_run_command(const char* text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int KBD_ALL_BUTTONS = 17;  // button slots 0 to 16
 inline constexpr int KBD_UNASSIGNED = -1;
@@ -19,6 +20,8 @@ extern uint32_t loc_last_event_time;  // shared with the virtual keyboard
 int psp_update_keys();
 void thom_decode_key(int slot, int pressed);
 void psp_kbd_run_command(const char* text);
+// What is still to be typed of the queued command ("" when nothing is).
+std::string psp_kbd_queued_command();
 int psp_kbd_save_mapping(const char* path);  // 0 written, 1 not created
 int psp_kbd_load_mapping(const char* path);  // 0 read, 1 not opened
 void psp_kbd_reset_mapping();

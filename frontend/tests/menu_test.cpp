@@ -1,0 +1,354 @@
+// The main menu, the settings menu and the help viewer, driven by key
+// presses as a user makes them and checked by what they draw and change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "controls/buttons.h"
+#include "controls/kbd.h"
+#include "controls/tests/support.h"
+#include "frontend/help.h"
+#include "frontend/menu.h"
+#include "frontend/run.h"
+#include "frontend/settings.h"
+#include "frontend/settings_menu.h"
+#include "frontend/thom.h"
+#include "host/draw.h"
+#include "host/screen.h"
+#include "machine/memory.h"
+#include "media/k7.h"
+
+namespace controls_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Key presses and checks, one after another while a menu runs: a tap holds
+// a key 60 ms and lets 300 ms pass, slower than the menus' repeat filter; a
+// check looks at what the menu drew after the taps before it.
+class script {
+public:
+    script& tap(SDLKey k) { return hold(k, 60); }
+    script& taps(SDLKey k, int n) {
+        for (int i = 0; i < n; ++i)
+            tap(k);
+        return *this;
+    }
+    script& hold(SDLKey k, uint32_t ms) {
+        steps_.push_back([k, ms, start = uint32_t{0}, down = false, up = false]() mutable {
+            if (!down) {
+                down = true;
+                start = now_ms();
+                key(k, true);
+            } else if (!up && now_ms() - start >= ms) {
+                up = true;  // a menu's pause may jump the clock past the moment
+                key(k, false);
+            }
+            return up && now_ms() - start >= ms + 240;
+        });
+        return *this;
+    }
+    script& check(std::function<void()> f) {
+        ++checks_;
+        steps_.push_back([this, f] {
+            f();
+            ++checked_;
+            return true;
+        });
+        return *this;
+    }
+    // Moves the selection of a menu of `count` items from wherever it is
+    // (menus remember it) down to `item`.
+    script& select(int item, int count, int (*selected)()) {
+        steps_.push_back([this, item, count, selected] {
+            const int now = selected();
+            EXPECT_GE(now, 0) << "no item is drawn selected";
+            script more;
+            more.taps(SDLK_DOWN, ((item - now) % count + count) % count);
+            steps_.insert(steps_.begin() + 1, more.steps_.begin(), more.steps_.end());
+            return true;
+        });
+        return *this;
+    }
+    // Runs `menu` through the steps; the menu must leave by their end.
+    template <typename F>
+    void run(F menu) {
+        // Steps that are done give way at once, so that a check also sees a
+        // message shown for the length of one of the menu's pauses.
+        every_delay([this] {
+            while (!steps_.empty() && steps_.front()())
+                steps_.pop_front();
+        });
+        menu();
+        every_delay(nullptr);
+        EXPECT_EQ(checked_, checks_) << "the menu left before the script ended";
+    }
+
+private:
+    std::deque<std::function<bool()>> steps_;
+    int checks_ = 0, checked_ = 0;
+};
+
+constexpr int kMainY[] = {15, 25, 35, 55, 75, 85, 95, 105, 115, 125, 145, 155, 165, 175, 195, 215};
+const char* const kMainLabels[] = {"Save Screenshot :", "Volume          :", "Rewind K7       :", "Help",
+                                   "Load K7", "Load Disk 0", "Load Disk 1", "Command LOADM", "Command LOAD",
+                                   "Command RUN", "Keyboard", "Settings", "Soft Reset", "Cold Reset",
+                                   "Back to TO7-70", "Exit"};
+
+int white() { return psp_sdl_rgb(255, 255, 255); }
+
+int main_selected() {
+    for (int i = 0; i < 16; ++i)
+        if (shows_text(10, kMainY[i], kMainLabels[i], white()))
+            return i;
+    return -1;
+}
+
+class Menus : public with_machine {
+protected:
+    void SetUp() override {
+        with_machine::SetUp();
+        for (const char* d : {"k7", "disk", "kbd", "set", "scr"})
+            fs::create_directory(d);
+        thom_default_settings();
+        THOM.thom_basic_128 = 1;
+    }
+};
+
+TEST_F(Menus, ColoursAndAKeptSelection) {
+    script a;
+    a.select(6, 16, main_selected).check([] { EXPECT_EQ(main_selected(), 6); }).tap(SDLK_ESCAPE);
+    a.run(psp_main_menu);
+    script b;
+    b.check([] { EXPECT_EQ(main_selected(), 6) << "kept from the last opening"; })
+        .select(0, 16, main_selected)
+        .tap(SDLK_UP)
+        .check([] {
+            EXPECT_EQ(main_selected(), 15) << "Up from the first item wraps to Exit";
+            EXPECT_TRUE(shows_text(10, 55, "Help", psp_sdl_rgb(0, 255, 0)));
+        })
+        .tap(SDLK_DOWN)
+        .check([] { EXPECT_TRUE(shows_text(10, 215, "Exit", psp_sdl_rgb(255, 0, 0))); })
+        .tap(SDLK_TAB);
+    b.run(psp_main_menu);
+    EXPECT_EQ(THOM.audio_paused, 0) << "the sound runs again";
+}
+
+TEST_F(Menus, CommandsNameTheCassetteOnlyWithBasic128AndNoDisk) {
+    struct Case {
+        int media, basic;
+        const char* run_txt;
+        int item;  // 7 LOADM, 8 LOAD, 9 RUN
+        std::string typed;
+    } cases[] = {
+        {0, 1, nullptr, 7, "LOADM\"CASS:\",,R\n"},
+        {1, 1, nullptr, 7, "LOADM\"\",,R\n"},
+        {0, 0, nullptr, 8, "LOAD\"\",,R\n"},
+        {0, 1, nullptr, 9, "RUN\"CASS:\"\n"},
+        {0, 1, "default=EXEC&H6000\n", 9, "EXEC&H6000"},
+    };
+    for (const Case& c : cases) {
+        THOM.thom_media = c.media;
+        THOM.thom_basic_128 = c.basic;
+        if (c.run_txt) {
+            std::ofstream("cmd.txt") << c.run_txt;
+            psp_run_load_path("cmd.txt");
+        }
+        script s;
+        s.select(c.item, 16, main_selected).tap(SDLK_RETURN);
+        s.run(psp_main_menu);
+        EXPECT_EQ(psp_kbd_queued_command(), c.typed) << c.item;
+        psp_kbd_run_command("");
+    }
+}
+
+TEST_F(Menus, VolumeStepsAtTheRepeatRateWhileBIsHeld) {
+    const int before = gp2xGetSoundVolume();
+    script s;
+    s.select(1, 16, main_selected).hold(SDLK_RETURN, 1000).check([] {
+        char text[5];
+        std::snprintf(text, sizeof text, "%-4d", gp2xGetSoundVolume());
+        EXPECT_TRUE(shows_text(120, 25, text, white()));
+    }).tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    const int steps = (gp2xGetSoundVolume() - before) / 2;
+    EXPECT_GE(steps, 6);
+    EXPECT_LE(steps, 8);
+    for (int i = 0; i < steps; ++i)
+        gp2xDecreaseVolume();
+}
+
+TEST_F(Menus, RewindSaysSoAndTheTapeStartsAgain) {
+    std::ofstream("k7/t.k7", std::ios::binary) << "ABC";
+    ASSERT_EQ(to7_LoadK7("k7/t.k7"), 0);
+    mempager.segment[6][0x029] = 2;
+    int b = 0, cc = 0;
+    DoK7Stuff(&b, &cc);
+    DoK7Stuff(&b, &cc);
+    script s;
+    s.select(2, 16, main_selected).tap(SDLK_RETURN).check([] {
+        EXPECT_TRUE(shows_text(180, 70, "K7 rewinded !", psp_sdl_rgb(255, 255, 0)));
+    }).tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    DoK7Stuff(&b, &cc);
+    EXPECT_EQ(b, 'A');
+}
+
+TEST_F(Menus, ScreenshotIsTakenAfterTheMenuHasGone) {
+    script s;
+    s.select(0, 16, main_selected).tap(SDLK_RETURN);
+    s.run(psp_main_menu);
+    EXPECT_EQ(psp_screenshot_mode, 10);
+    psp_screenshot_mode = 0;
+}
+
+TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
+    std::ofstream("k7/game.k7", std::ios::binary) << "XY";
+    std::ofstream("k7/other.k7", std::ios::binary) << "XY";
+    const std::string game = "game.k7" + std::string(23, ' ');
+    script s;
+    s.select(4, 16, main_selected)
+        .tap(SDLK_RETURN)
+        .tap(SDLK_DOWN)
+        .check([&] {
+            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), psp_sdl_rgb(0, 176, 176)));
+            EXPECT_TRUE(shows_text(0, 25, game, white()));
+        })
+        .tap(SDLK_RETURN)
+        .check([] { EXPECT_TRUE(shows_text(180, 70, "File loaded !", psp_sdl_rgb(255, 255, 0))); })
+        .tap(SDLK_RETURN)  // the browser again, in the same folder on the same line
+        .check([&] { EXPECT_TRUE(shows_text(0, 25, game, white())); })
+        .tap(SDLK_ESCAPE)  // cancelled: no message
+        .check([] {
+            EXPECT_EQ(main_selected(), 4);
+            EXPECT_FALSE(shows_text(180, 70, "File loaded !", psp_sdl_rgb(255, 255, 0)));
+        })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    EXPECT_STREQ(THOM.save_name, "game");
+    EXPECT_STREQ(to7_GetK7Filename(), "./k7/game.k7");
+}
+
+TEST_F(Menus, ExitWaitsForX) {
+    script s;
+    s.select(15, 16, main_selected).tap(SDLK_RETURN).check([] {
+        EXPECT_TRUE(shows_text(180, 70, "press X to confirm !", psp_sdl_rgb(255, 0, 0)));
+    }).tap(SDLK_ESCAPE).tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);  // back from the menu: A did not confirm
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            script x;
+            x.select(15, 16, main_selected).tap(SDLK_RETURN).tap(SDLK_SPACE);
+            x.run(psp_main_menu);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Menus, SoftResetByTheRightTrigger) {
+    script s;
+    s.tap(SDLK_PAGEDOWN);
+    s.run(psp_main_menu);
+    EXPECT_EQ(psp_kbd_queued_command(), "");
+}
+
+// The settings menu on its own.
+const char* const kSetLabels[] = {"Sound enable       :", "Active Joystick    :", "Speed limiter      :",
+                                  "Skip frame         :", "Display fps        :", "Render mode        :",
+                                  "Joystick as cursor :", "Clock frequency    :", "Basic version      :",
+                                  "Load settings",        "Save settings",        "Reset settings",
+                                  "Back to Menu"};
+constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 115, 125, 135, 155};
+
+bool set_shows(int item, const std::string& value) {
+    return shows_text(10, kSetY[item], kSetLabels[item], white()) && shows_text(140, kSetY[item], value, white());
+}
+
+int set_selected() {
+    for (int i = 0; i < 13; ++i)
+        if (shows_text(10, kSetY[i], kSetLabels[i], white()))
+            return i;
+    return -1;
+}
+
+TEST_F(Menus, SettingsChangeOnlyWhenApplied) {
+    THOM.thom_speed_limiter = 60;
+    THOM.psp_skip_max_frame = 1;
+    script a;
+    a.select(2, 13, set_selected)
+        .tap(SDLK_RETURN)
+        .check([] { EXPECT_TRUE(set_shows(2, "no     ")); })
+        .tap(SDLK_SPACE)
+        .check([] { EXPECT_TRUE(set_shows(2, "60 fps ")); })
+        .tap(SDLK_SPACE)
+        .check([] { EXPECT_TRUE(set_shows(2, "55 fps ")); })
+        .tap(SDLK_DOWN)
+        .taps(SDLK_SPACE, 2)
+        .check([] { EXPECT_TRUE(set_shows(3, "0   ")) << "skip frame stops at 0"; })
+        .tap(SDLK_ESCAPE);  // A drops the changes
+    a.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_speed_limiter, 60);
+    EXPECT_EQ(THOM.psp_skip_max_frame, 1);
+
+    script b;
+    b.select(2, 13, set_selected).tap(SDLK_SPACE).tap(SDLK_TAB);  // Select applies
+    b.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_speed_limiter, 55);
+}
+
+TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
+    script s;
+    s.select(4, 13, set_selected)
+        .tap(SDLK_RETURN)
+        .check([] { EXPECT_TRUE(set_shows(4, "yes ")); })
+        .select(10, 13, set_selected)
+        .tap(SDLK_RETURN)
+        .check([] { EXPECT_TRUE(shows_text(170, 110, "File saved !", psp_sdl_rgb(255, 255, 0))); })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_settings_menu);
+    std::ifstream in("set/default.set");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("thom_view_fps=1\n"), std::string::npos) << text;
+    EXPECT_EQ(THOM.thom_view_fps, 1) << "saving applies";
+}
+
+TEST_F(Menus, ResetByTheRightTriggerAppliesAndLeaves) {
+    THOM.thom_snd_enable = 0;
+    THOM.psp_skip_max_frame = 7;
+    script s;
+    s.tap(SDLK_PAGEDOWN);
+    s.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_snd_enable, 1);
+    EXPECT_EQ(THOM.psp_skip_max_frame, 7) << "the defaults do not include the skip";
+}
+
+TEST_F(Menus, HelpPagesThroughItsLines) {
+    {
+        std::ofstream help("help.txt");
+        for (int i = 0; i < 30; ++i)
+            help << "line " << i << "\n";
+    }
+    const auto row = [](int r, const std::string& text) {
+        return shows_text(0, 10 * r, text + std::string(53 - text.size(), ' '), white());
+    };
+    script s;
+    s.check([&] { EXPECT_TRUE(row(0, "line 0") && row(23, "line 23")); })
+        .tap(SDLK_RIGHT)
+        .check([&] { EXPECT_TRUE(row(0, "line 24") && row(6, "")) << "past the end: blank rows"; })
+        .tap(SDLK_RIGHT)
+        .check([&] { EXPECT_TRUE(row(0, "line 24")) << "not a full page more"; })
+        .tap(SDLK_UP)
+        .tap(SDLK_LEFT)
+        .check([&] { EXPECT_TRUE(row(0, "line 0")); })
+        .tap(SDLK_TAB);
+    int result = 0;
+    s.run([&] { result = psp_help_menu(); });
+    EXPECT_EQ(result, 1);
+}
+
+}  // namespace
+}  // namespace controls_test
