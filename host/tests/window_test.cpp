@@ -180,6 +180,9 @@ std::optional<png_picture> read_png(const fs::path& path) {
 // The program started on a virtual display, its window found.
 class ProgramWindow : public ::testing::Test {
 protected:
+    // The test ROM, or the free ROM with its demo cassette.
+    virtual void prepare() { fs::copy_file(TEST_ROM, dir.path / "to770.rom"); }
+
     void SetUp() override {
         if (!on_path("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed";
@@ -188,7 +191,7 @@ protected:
         x = std::make_unique<x_client>(display.name);
         ASSERT_TRUE(*x);
         copy_skins(dir.path);
-        fs::copy_file(TEST_ROM, dir.path / "to770.rom");
+        prepare();
         fs::copy_file(BACKGROUND, dir.path / "background.png");
         fs::create_directory(dir.path / "scr");
         program = std::make_unique<child>(
@@ -213,6 +216,21 @@ protected:
     }
     bool shows_menu() {
         return eventually(20s, [&] { return menu_shown(x->colour_at(w, 0.5, top)); });
+    }
+    // Save Screenshot from the menu, whose selection is `from`; the picture
+    // once written.
+    std::optional<png_picture> screenshot(int from, int number) {
+        keys("Tab");
+        if (!shows_menu())
+            return std::nullopt;
+        std::string ups;
+        for (int i = 0; i < from; ++i)
+            ups += "Up ";
+        keys(ups + "Return");
+        const fs::path shot = dir.path / "scr" / ("screenshot_" + std::to_string(number) + ".png");
+        std::optional<png_picture> pic;
+        eventually(20s, [&] { return fs::exists(shot) && (pic = read_png(shot)).has_value(); });
+        return pic;
     }
 
     // The emulated screen lies on display rows 20 to 219 of 240: the ROM
@@ -274,6 +292,60 @@ TEST_F(ProgramWindow, ExitAsksForXThenEnds) {
     keys("Return space");
     EXPECT_EQ(program->wait_for(20s), 0) << program->err();
     EXPECT_EQ(program->err(), "");
+}
+
+// A new user's road: the free ROM, the main menu at the start, Load K7 in
+// the browser, Command LOADM, and the arrow keys steering the demo.
+class FreeRomWindow : public ProgramWindow {
+protected:
+    void prepare() override {
+        for (const char* rom : {"to770.rom", "cd90-640.rom"})
+            fs::copy_file(fs::path(FREE_DIR) / rom, dir.path / rom);
+        fs::create_directory(dir.path / "k7");
+        fs::copy_file(fs::path(FREE_DIR) / "k7" / "demo.k7", dir.path / "k7" / "demo.k7");
+    }
+};
+
+// The column of the demo's yellow ball on a line of a screenshot, or -1.
+int ball_column(const png_picture& pic, int line) {
+    for (int px = 0; px < pic.width; ++px) {
+        const rgb c = pic.at(px, line);
+        if (c.r > 160 && c.g > 160 && c.b < 60)
+            return px;
+    }
+    return -1;
+}
+
+TEST_F(FreeRomWindow, LoadTheDemoCassetteRunItAndSteerIt) {
+    ASSERT_TRUE(shows_menu());
+    // Load K7 is selected at the start: the browser shows "..", then demo.k7.
+    keys("Return");
+    std::this_thread::sleep_for(500ms);
+    keys("Down Return");
+    std::this_thread::sleep_for(1500ms);  // "File loaded !", then the menu again
+    keys("Escape");                       // the title screen of the fresh machine
+    std::this_thread::sleep_for(1500ms);
+    keys("Tab");
+    ASSERT_TRUE(shows_menu());
+    keys("Down Down Down Return");  // Command LOADM types the loading command
+
+    // Typing the command and loading take a few seconds. The ball stands on
+    // emulated lines 150-157, screen lines 170-177.
+    std::this_thread::sleep_for(8s);
+    const int line = 20 + 154;
+    const std::optional<png_picture> before = screenshot(7, 0);
+    ASSERT_TRUE(before.has_value());
+    const int start = ball_column(*before, line);
+    ASSERT_GE(start, 0) << "the demo does not show its ball";
+
+    // The stick moves the emulated joystick.
+    command_output(xdotool + "windowfocus --sync " + std::to_string(w) + " keydown Right sleep 0.6 keyup Right 2>&1");
+    const std::optional<png_picture> after = screenshot(0, 1);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_GT(ball_column(*after, line), start) << "the ball moved right";
+
+    x->request_close(w);
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
 }
 
 }  // namespace
