@@ -233,6 +233,41 @@ TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
     EXPECT_STREQ(to7_GetK7Filename(), "./k7/game.k7");
 }
 
+TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
+    std::ofstream("k7/a.k7") << "A";
+    std::ofstream("k7/b.k7") << "B";
+    const int cyan = psp_sdl_rgb(0, 176, 176);
+    script s;
+    s.select(4, 16, main_selected)
+        .tap(SDLK_RETURN)
+        .tap(SDLK_DOWN)
+        .tap(SDLK_PAGEDOWN)
+        .check([] {
+            EXPECT_TRUE(shows_text(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0)));
+            EXPECT_TRUE(shows_text(170, 80, "press X to confirm !", psp_sdl_rgb(255, 0, 0)));
+        })
+        .tap(SDLK_ESCAPE)  // anything but X keeps the file
+        .check([] { EXPECT_TRUE(fs::exists("k7/a.k7")); })
+        .tap(SDLK_PAGEDOWN)
+        .tap(SDLK_SPACE)
+        .check([&] {
+            EXPECT_FALSE(fs::exists("k7/a.k7"));
+            EXPECT_TRUE(shows_text(0, 25, "b.k7" + std::string(26, ' '), white())) << "the next file moved up";
+            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), cyan));
+        })
+        .tap(SDLK_PAGEDOWN)
+        .tap(SDLK_SPACE)
+        .check([] {
+            EXPECT_FALSE(fs::exists("k7/b.k7"));
+            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), white())) << "the selection stays in the list";
+        })
+        .tap(SDLK_PAGEDOWN)  // ".." is no file: nothing to delete
+        .check([] { EXPECT_FALSE(shows_text(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0))); })
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+}
+
 TEST_F(Menus, ExitWaitsForX) {
     script s;
     s.select(15, 16, main_selected).tap(SDLK_RETURN).check([] {
