@@ -11,8 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "host/tests/child.h"
+#include "tools/headless/tests/runner_support.h"
 
 namespace {
 
@@ -83,9 +82,7 @@ private:
     pid_t pid_ = -1;
 };
 
-struct rgb {
-    int r, g, b;
-};
+using runner_test::rgb;
 
 class x_client {
 public:
@@ -152,27 +149,11 @@ std::string describe(const std::optional<rgb>& c) {
 // screen shows the ROM's red: the main menu is open.
 bool menu_shown(const std::optional<rgb>& c) { return c && c->r < 40 && c->g < 40 && c->b > 20 && c->b < 110; }
 
-// Reads a PNG of the program's own with libpng's simple API.
-struct png_picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb_bytes;
-    rgb at(int px, int py) const {
-        const size_t i = (static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 3;
-        return {rgb_bytes[i], rgb_bytes[i + 1], rgb_bytes[i + 2]};
-    }
-};
+using png_picture = runner_test::picture;
 
 std::optional<png_picture> read_png(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
     png_picture p;
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    p.rgb_bytes.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgb_bytes.data(), 0, nullptr))
+    if (!runner_test::read_png(path.string(), p))
         return std::nullopt;
     return p;
 }

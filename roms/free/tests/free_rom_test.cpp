@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "media/tests/sap_fixture.h"
+#include "tools/headless/tests/runner_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace runner_test;
 
 const fs::path free_dir = FREE_DIR;
 const fs::path here = HERE;
@@ -30,58 +31,18 @@ const fs::path demo_sap = free_dir / "disk" / "demo.sap";
 
 using bytes = std::vector<uint8_t>;
 
-bytes slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void spit(const fs::path& p, const bytes& b) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class scratch {
-public:
-    scratch() {
-        std::string pattern = (fs::temp_directory_path() / "to7free.XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-struct rgb {
-    int r, g, b;
-    bool operator==(const rgb&) const = default;
-};
 constexpr std::array<rgb, 8> colours = {{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
                                          {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
 enum { BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE };
 
-struct picture {
-    int width = 0, height = 0;
-    bytes pixels;
-    rgb at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-};
-
 // The 8 x 8 font of the built ROM: its address is the word at $E815.
 struct font {
     font() {
-        const bytes rom = slurp(free_dir / "to770.rom");
+        const bytes rom = slurp_bytes(free_dir / "to770.rom");
         if (rom.size() != 6144)
             return;
         const size_t at = static_cast<size_t>((rom[0x15] << 8 | rom[0x16]) - 0xE800);
@@ -164,18 +125,6 @@ struct outcome {
     bool shows(const std::string& text) const { return screen().find(text) != std::string::npos; }
 };
 
-bool read_png(const std::string& path, picture& pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    pic.width = static_cast<int>(image.width);
-    pic.height = static_cast<int>(image.height);
-    pic.pixels.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pic.pixels.data(), 0, nullptr) != 0;
-}
-
 // Runs the machine on the free ROMs (or on `dir`) for `frames` frames with
 // the given options, unpaced, and takes its picture, sound and output.
 outcome run(int frames, std::vector<std::string> args, const std::vector<std::string>& more = {},
@@ -190,11 +139,11 @@ outcome run(int frames, std::vector<std::string> args, const std::vector<std::st
     outcome o;
     const int raw = std::system(cmd.c_str());
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const bytes out = slurp(tmp.path / "out"), err = slurp(tmp.path / "err");
+    const bytes out = slurp_bytes(tmp.path / "out"), err = slurp_bytes(tmp.path / "err");
     o.out.assign(out.begin(), out.end());
     o.err.assign(err.begin(), err.end());
     read_png((tmp.path / "p.png").string(), o.pic);
-    o.wav = slurp(tmp.path / "s.wav");
+    o.wav = slurp_bytes(tmp.path / "s.wav");
     return o;
 }
 
@@ -287,8 +236,8 @@ const std::string loadm_run = R"(LOADM"CASS:",,R\n)";
 }  // namespace
 
 TEST(FreeRom, RomsHaveTheirSizesAndLeaveThePlantedBytesToTheMachine) {
-    const bytes rom = slurp(free_dir / "to770.rom");
-    const bytes ctrl = slurp(free_dir / "cd90-640.rom");
+    const bytes rom = slurp_bytes(free_dir / "to770.rom");
+    const bytes ctrl = slurp_bytes(free_dir / "cd90-640.rom");
     ASSERT_EQ(rom.size(), 6144u);
     ASSERT_EQ(ctrl.size(), 2048u);
     const auto at = [&](int address) { return rom[static_cast<size_t>(address - 0xE800)]; };
@@ -412,7 +361,7 @@ TEST(FreeRom, ReturnAndCntEndTheLineAndCommandsAnswer) {
 }
 
 TEST(FreeRom, LoadmRunsTheDemoCassette) {
-    const std::vector<tape_file> files = read_tape(slurp(demo_k7));
+    const std::vector<tape_file> files = read_tape(slurp_bytes(demo_k7));
     ASSERT_EQ(files.size(), 1u);
     const tape_file& f = files[0];
     EXPECT_EQ(f.name, "DEMO    BIN");
@@ -446,7 +395,7 @@ TEST(FreeRom, LoadmRunsTheDemoCassette) {
 }
 
 TEST(FreeRom, LoadmWithoutRunReportsTheRangeAndNames) {
-    const std::vector<tape_file> files = read_tape(slurp(here / "two.k7"));
+    const std::vector<tape_file> files = read_tape(slurp_bytes(here / "two.k7"));
     ASSERT_EQ(files.size(), 2u);
     const std::string zone = [&](const tape_file& f) {
         return "Zone " + hex4(f.first) + "-" + hex4(f.last) + ", depart " + hex4(f.exec);
@@ -518,7 +467,7 @@ TEST(FreeRom, DemoAnswersTheJoystickAndPlaysMusic) {
 }
 
 TEST(FreeRom, DamagedCassettesAreReportedAndNeverRun) {
-    const bytes good = slurp(demo_k7);
+    const bytes good = slurp_bytes(demo_k7);
     ASSERT_GT(good.size(), 300u);
     // The header block takes 35 bytes; the first data block's data starts 20
     // bytes further, after its leader, sync, type and length.
@@ -593,7 +542,7 @@ TEST(FreeRom, BootRunsTheDemoDisk) {
 
     scratch tmp;
     spit(tmp.path / "data.sap", media_test::full_image());
-    std::vector<uint8_t> damaged = slurp(demo_sap);
+    std::vector<uint8_t> damaged = slurp_bytes(demo_sap);
     damaged[static_cast<size_t>(media_test::at(0, 1)) + 20] ^= 0x01;
     spit(tmp.path / "bad.sap", damaged);
     fs::create_directory(tmp.path / "bare");

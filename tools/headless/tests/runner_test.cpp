@@ -15,42 +15,16 @@
 #include <vector>
 
 #include "media/tests/sap_fixture.h"
+#include "tools/headless/tests/runner_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace runner_test;
 
 struct outcome {
     int status = -1;
     std::string out;
     std::string err;
-};
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class scratch {
-public:
-    scratch() {
-        std::string pattern = (fs::temp_directory_path() / "to7runner.XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
 };
 
 // Runs the runner from `cwd` with the given arguments.
@@ -74,32 +48,6 @@ std::string dump_line(const std::string& out, const std::string& address) {
     if (at == std::string::npos)
         return "";
     return out.substr(at, out.find('\n', at) - at);
-}
-
-struct rgb {
-    int r, g, b;
-    bool operator==(const rgb&) const = default;
-};
-
-struct picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    rgb at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-};
-
-bool read_png(const std::string& path, picture& pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    pic.width = static_cast<int>(image.width);
-    pic.height = static_cast<int>(image.height);
-    pic.pixels.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pic.pixels.data(), 0, nullptr) != 0;
 }
 
 const std::string video = VIDEO_DIR;
