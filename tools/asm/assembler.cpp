@@ -65,30 +65,6 @@ bool valid_name(std::string_view name) {
     return true;
 }
 
-bool is_operation(const std::string& up) { return asm_is_directive(up) || asm_is_mnemonic(up); }
-
-// Cuts the comment after `;`, quotes respected.
-std::string_view strip_comment(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        if (s[i] == '\'' || s[i] == '"') {
-            i += asm_quoted_length(s, i);
-            continue;
-        }
-        if (s[i] == ';') return s.substr(0, i);
-        ++i;
-    }
-    return s;
-}
-
-std::string_view next_token(std::string_view& rest) {
-    rest = asm_trim(rest);
-    size_t j = 0;
-    while (j < rest.size() && !std::isspace(static_cast<unsigned char>(rest[j]))) ++j;
-    std::string_view tok = rest.substr(0, j);
-    rest = asm_trim(rest.substr(j));
-    return tok;
-}
-
 void statement(asm_context& c, std::string_view raw) {
     const int idx = c.next_stmt++;
     c.stmt = idx;
@@ -97,33 +73,14 @@ void statement(asm_context& c, std::string_view raw) {
     c.stmt_bytes.clear();
     c.stmt_start = c.loc;
 
-    std::string_view line = strip_comment(raw);
-    std::string_view first = asm_trim(line);
-    std::string_view label, rest = line;
-    bool has_op = false;
+    const asm_fields f = asm_split_fields(raw);
+    std::string_view label = f.label, op = f.op, rest = f.operand;
+    const std::string& up = f.up;
+    const bool has_op = !op.empty();
     const asm_value* shown = nullptr;
     asm_value value;
 
-    if (!first.empty() && first[0] != '*') {
-        if (!std::isspace(static_cast<unsigned char>(line[0]))) {
-            size_t j = 0;
-            while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])) && line[j] != ':') ++j;
-            bool colon = j < line.size() && line[j] == ':';
-            std::string_view tok = line.substr(0, j);
-            // A mnemonic in column 1 is taken as the operation, not as a label.
-            if (colon || !is_operation(asm_upper(tok))) {
-                label = tok;
-                rest = line.substr(colon ? j + 1 : j);
-            }
-        }
-        std::string_view op = next_token(rest);
-        if (label.empty() && op.size() > 1 && op.back() == ':') {
-            label = op.substr(0, op.size() - 1);
-            op = next_token(rest);
-        }
-        std::string up = asm_upper(op);
-        has_op = !op.empty();
-
+    if (has_op || !label.empty()) {
         bool label_ok = true;
         if (!label.empty() && !valid_name(label)) {
             asm_error(c, "bad label " + std::string(label));

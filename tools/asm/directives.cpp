@@ -29,7 +29,7 @@ bool delimited_text(std::string_view s) {
 
 // Bytes and strings, comma separated.
 void bytes(asm_context& c, std::string_view operand) {
-    for (std::string_view item : asm_split_commas(operand)) {
+    for (std::string_view item : asm_split_commas(operand, asm_quotes::data)) {
         item = asm_trim(item);
         if (is_string(item)) {
             for (char ch : item.substr(1, item.size() - 2)) asm_emit(c, static_cast<unsigned char>(ch));
@@ -99,6 +99,13 @@ void include_binary(asm_context& c, std::string_view operand) {
 
 }  // namespace
 
+asm_operand asm_operand_kind(const std::string& up) {
+    if (up.empty()) return asm_operand::none;
+    if (up == "FCB" || up == "FCC" || up == "INCLUDE" || up == "INCLUDEBIN") return asm_operand::data;
+    if (asm_is_directive(up)) return asm_operand::expr;
+    return asm_takes_operand(up) ? asm_operand::expr : asm_operand::none;
+}
+
 bool asm_is_directive(const std::string& upper) {
     for (const char* d : directives)
         if (upper == d) return true;
@@ -106,7 +113,6 @@ bool asm_is_directive(const std::string& upper) {
 }
 
 void asm_directive(asm_context& c, const std::string& up, std::string_view operand) {
-    operand = asm_trim(operand);
     asm_value v;
     if (up == "FCC" && delimited_text(operand)) {
         for (char ch : operand.substr(1, operand.size() - 2)) asm_emit(c, static_cast<unsigned char>(ch));

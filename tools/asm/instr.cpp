@@ -290,6 +290,11 @@ void memory(asm_context& c, const asm_opentry& e, std::string_view operand) {
 
 bool asm_is_mnemonic(std::string_view upper_mne) { return asm_find_op(upper_mne) != nullptr; }
 
+bool asm_takes_operand(std::string_view upper_mne) {
+    const asm_opentry* e = asm_find_op(upper_mne);
+    return !e || !e->has(INH) || upper_mne == "TFR" || upper_mne == "EXG";
+}
+
 void asm_instruction(asm_context& c, std::string_view upper_mne, std::string_view operand) {
     const asm_opentry* found = asm_find_op(upper_mne);
     if (!found) {
@@ -297,7 +302,6 @@ void asm_instruction(asm_context& c, std::string_view upper_mne, std::string_vie
         return;
     }
     const asm_opentry& e = *found;
-    operand = asm_trim(operand);
 
     if (upper_mne == "TFR" || upper_mne == "EXG") return register_pair(c, e.cell[INH], operand);
     if (upper_mne.substr(0, 3) == "PSH" || upper_mne.substr(0, 3) == "PUL")

@@ -78,10 +78,24 @@ bool asm_in_range(asm_context& c, const asm_value& v, int64_t lo, int64_t hi);
 // Text helpers.
 std::string_view asm_trim(std::string_view s);
 std::string asm_upper(std::string_view s);
+// Quotes in expressions open character constants; in data lists, strings too.
+enum class asm_quotes { expr, data };
 // Splits at top-level commas (outside quotes and parentheses).
-std::vector<std::string_view> asm_split_commas(std::string_view s);
+std::vector<std::string_view> asm_split_commas(std::string_view s, asm_quotes mode = asm_quotes::expr);
 // Length of the quoted item at s[i] (s[i] is a quote).
-size_t asm_quoted_length(std::string_view s, size_t i);
+size_t asm_quoted_length(std::string_view s, size_t i, asm_quotes mode);
+
+// What follows an operation: nothing (the rest is a comment), an expression
+// operand, a data list with strings, or free text read to the line's end.
+enum class asm_operand { none, expr, data, text };
+asm_operand asm_operand_kind(const std::string& upper_op);
+
+struct asm_fields {
+    std::string_view label, op, operand;
+    std::string up;          // the operation in upper case
+    int operand_column = 0;  // 1-based column where the operand starts
+};
+asm_fields asm_split_fields(std::string_view line);
 bool asm_is_ident_start(char ch);
 bool asm_is_ident_char(char ch);
 // Full name of a symbol as written: local names get the current scope.
@@ -100,4 +114,6 @@ void asm_directive(asm_context& c, const std::string& upper, std::string_view op
 
 // Instructions. Returns false when `mne` is no instruction.
 bool asm_is_mnemonic(std::string_view upper_mne);
+// False for the inherent instructions, whose operand field is a comment.
+bool asm_takes_operand(std::string_view upper_mne);
 void asm_instruction(asm_context& c, std::string_view upper_mne, std::string_view operand);

@@ -1,4 +1,5 @@
 // Small text helpers shared by the assembler's parsers.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -16,25 +17,31 @@ std::string asm_upper(std::string_view s) {
     return out;
 }
 
-// Length of the quoted item starting at s[i]: a string up to its closing quote, or
-// the open character constant 'c when a single quote is never closed.
-size_t asm_quoted_length(std::string_view s, size_t i) {
-    char q = s[i];
-    if (q == '\'' && i + 2 < s.size() && s[i + 2] == '\'') return 3;
-    size_t end = s.find(q, i + 1);
-    if (end != std::string_view::npos) return end - i + 1;
-    if (q == '\'') return i + 1 < s.size() ? 2 : 1;
-    return s.size() - i;
+// Length of the quoted item starting at s[i]. In expressions a quote opens a
+// character constant, 'c or 'c' (two characters in double quotes: "ab or
+// "ab"). In data lists it may also open a string, up to its closing quote.
+size_t asm_quoted_length(std::string_view s, size_t i, asm_quotes mode) {
+    const char q = s[i];
+    const size_t left = s.size() - i;
+    const size_t width = q == '"' ? 2 : 1;  // characters of an open constant
+    if (left > width + 1 && s[i + width + 1] == q) return width + 2;
+    if (q == '"' && left > 2 && s[i + 2] == q) return 3;
+    if (mode == asm_quotes::data && !(q == '\'' && (left <= 2 || s[i + 2] == ','))) {
+        size_t end = s.find(q, i + 1);
+        if (end != std::string_view::npos) return end - i + 1;
+        if (q == '"') return left;
+    }
+    return std::min(left, width + 1);
 }
 
-std::vector<std::string_view> asm_split_commas(std::string_view s) {
+std::vector<std::string_view> asm_split_commas(std::string_view s, asm_quotes mode) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     int parens = 0;
     for (size_t i = 0; i < s.size();) {
         char ch = s[i];
         if (ch == '\'' || ch == '"') {
-            i += asm_quoted_length(s, i);
+            i += asm_quoted_length(s, i, mode);
             continue;
         }
         if (ch == '(') ++parens;

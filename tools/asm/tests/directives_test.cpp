@@ -95,21 +95,21 @@ TEST(Directives, EquDoesNotOpenANewLocalScope) {
 }
 
 TEST(Directives, LabelForms) {
-    // Column-1 labels with or without colon, indented labels with colon, and
-    // mnemonics or directives written in column 1.
+    // Column-1 labels with or without colon, indented labels with colon; a
+    // name in column 1 is a label even when spelt like an operation.
     bytes img = assemble_ok(
         "a: NOP\n"
         "b NOP\n"
         "   c: NOP\n"
-        "NOP\n"
-        "FDB a,b,c\n"
+        "NOP NOP\n"
+        "END FDB a,b,c,NOP,END\n"
         "* comment\n"
         "   * indented comment\n"
         "\n"
         "   ; comment\n"
-        "END\n"
+        "  END\n"
         "   garbage after END is not read\n");
-    EXPECT_EQ(img, (bytes{0x12, 0x12, 0x12, 0x12, 0x10, 0x00, 0x10, 0x01, 0x10, 0x02}));
+    EXPECT_EQ(img, (bytes{0x12, 0x12, 0x12, 0x12, 0x10, 0x00, 0x10, 0x01, 0x10, 0x02, 0x10, 0x03, 0x10, 0x04}));
 }
 
 TEST(Directives, Expressions) {
@@ -118,7 +118,7 @@ TEST(Directives, Expressions) {
         {"$F0|$0F", 0xFF}, {"$FF&$0F", 0x0F}, {"$FF^$0F", 0xF0}, {"~0&$FF", 0xFF},
         {"1<<4", 16}, {"$80>>3", 16}, {"1+2<<1", 6}, {"6&3|8", 10}, {"%1010", 10},
         {"'A'+1", 0x42}, {"'a", 0x61}, {"$1234>>8", 0x12}, {"-(-3)", 3}, {"0x1F", 31},
-        {"* - $1000", 0}, {"2*-1", -2}, {" 1 + 1 ", 2},
+        {"*-$1000", 0}, {"2*-1", -2}, {"(1+1)*2", 4},
     };
     for (const auto& c : cases) {
         bytes img = assemble_ok(line(std::string("FDB ") + c.expr));

@@ -30,7 +30,6 @@ TEST(Errors, EachKindIsReportedWithItsLine) {
         {"        LDA 1,X+\n", "test.asm:1: bad operand"},
         {"        LDA ,PC+\n", "test.asm:1: bad operand"},
         {"        LEAX $1234\n", "test.asm:1: bad operand"},
-        {"        NOP 1\n", "test.asm:1: bad operand"},
         {"        TFR A\n", "test.asm:1: bad operand"},
         {"        TFR A,Q\n", "test.asm:1: bad operand"},
         {"        PSHS A,Q\n", "test.asm:1: bad operand"},
