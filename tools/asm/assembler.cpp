@@ -60,6 +60,9 @@ void list_statement(asm_context& c, bool has_op, const asm_value* shown_value) {
 
 bool valid_name(std::string_view name) {
     if (name.empty() || !asm_is_ident_start(name[0])) return false;
+    // @17 is an octal number.
+    if (name[0] == '@' && name.size() > 1 && name.find_first_not_of("01234567", 1) == std::string_view::npos)
+        return false;
     for (char ch : name)
         if (!asm_is_ident_char(ch)) return false;
     return true;

@@ -31,6 +31,10 @@ bool delimited_text(std::string_view s) {
 void bytes(asm_context& c, std::string_view operand) {
     for (std::string_view item : asm_split_commas(operand, asm_quotes::data)) {
         item = asm_trim(item);
+        if (item == "''" || item == "\"\"") {
+            asm_error(c, "empty string");
+            continue;
+        }
         if (is_string(item)) {
             for (char ch : item.substr(1, item.size() - 2)) asm_emit(c, static_cast<unsigned char>(ch));
             continue;

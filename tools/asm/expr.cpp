@@ -49,34 +49,45 @@ int digit_value(char ch) {
     return 99;
 }
 
+// Prefixes $ % @ 0x 0b, suffixes H (hex), Q or O (octal), B (binary).
 asm_value parser::number() {
     int radix = 10;
-    if (s[i] == '$') {
-        radix = 16;
-        ++i;
-    } else if (s[i] == '%') {
-        radix = 2;
-        ++i;
-    } else if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        radix = 16;
-        i += 2;
+    size_t start = i, end = i;
+    if (s[i] == '$' || s[i] == '%' || s[i] == '@') {
+        radix = s[i] == '$' ? 16 : s[i] == '%' ? 2 : 8;
+        start = ++i;
     }
-    size_t start = i;
+    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
+    end = i;
+    std::string_view digits = s.substr(start, end - start);
+    if (radix == 10 && !digits.empty()) {
+        const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
+        const bool prefixed = digits.size() > 2 && digits[0] == '0';
+        const char second = prefixed ? static_cast<char>(std::toupper(static_cast<unsigned char>(digits[1]))) : 0;
+        if (last == 'H') {
+            radix = 16;
+            digits.remove_suffix(1);
+        } else if (second == 'X' || second == 'B') {
+            radix = second == 'X' ? 16 : 2;
+            digits.remove_prefix(2);
+        } else if (last == 'B' || last == 'Q' || last == 'O') {
+            radix = last == 'B' ? 2 : 8;
+            digits.remove_suffix(1);
+        }
+    }
     uint64_t v = 0;
     bool too_big = false;
-    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) {
-        int d = digit_value(s[i]);
+    for (char ch : digits) {
+        if (ch == '_') continue;
+        int d = digit_value(ch);
         if (d >= radix) {
             fail("bad number");
             return {};
         }
-        if (s[i] != '_') {
-            v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
-            if (v > 0xFFFFFFFFull) too_big = true;
-        }
-        ++i;
+        v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+        if (v > 0xFFFFFFFFull) too_big = true;
     }
-    if (i == start) {
+    if (digits.empty()) {
         fail("bad number");
         return {};
     }
@@ -85,6 +96,13 @@ asm_value parser::number() {
         return {};
     }
     return {static_cast<int64_t>(v), true};
+}
+
+// @ followed by octal digits alone is a number; @name is a label.
+bool octal_at(std::string_view s, size_t i) {
+    size_t j = i + 1;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '7') ++j;
+    return j > i + 1 && (j == s.size() || !asm_is_ident_char(s[j]));
 }
 
 asm_value parser::primary() {
@@ -108,17 +126,24 @@ asm_value parser::primary() {
         ++i;
         return {c.stmt_start, true};
     }
-    if (ch == '\'') {
-        // 'A' or the open Motorola form 'A
-        if (i + 1 >= s.size()) {
+    if (ch == '\'' || ch == '"') {
+        // 'A' 'A "AB "AB" "A": one or two characters, the closing quote optional
+        const size_t width = ch == '"' ? 2 : 1;
+        size_t n = 0;
+        int64_t v = 0;
+        ++i;
+        while (n < width && i < s.size() && !(n > 0 && s[i] == ch)) {
+            v = v << 8 | static_cast<unsigned char>(s[i++]);
+            ++n;
+        }
+        if (n == 0) {
             fail("bad character constant");
             return {};
         }
-        int64_t v = static_cast<unsigned char>(s[i + 1]);
-        i += 2;
-        if (i < s.size() && s[i] == '\'') ++i;
+        if (i < s.size() && s[i] == ch) ++i;
         return {v, true};
     }
+    if (ch == '@' && octal_at(s, i)) return number();
     if (ch == '$' || ch == '%' || std::isdigit(static_cast<unsigned char>(ch))) return number();
     if (asm_is_ident_start(ch)) {
         size_t start = i;

@@ -42,3 +42,40 @@ TEST(Syntax, ABlankInsideAnOperandStartsTheComment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Syntax, NumbersInEveryCommonForm) {
+    struct { const char* expr; int value; } cases[] = {
+        {"$1F", 31}, {"0x1f", 31}, {"1FH", 31}, {"0FFh", 255}, {"0BH", 11},
+        {"%101", 5}, {"0b101", 5}, {"101B", 5}, {"0x1B", 27},
+        {"@17", 15}, {"17Q", 15}, {"17o", 15}, {"@17+1", 16},
+        {"1_000", 1000}, {"'A", 65}, {"'A'", 65}, {"\"AB", 0x4142}, {"\"AB\"", 0x4142},
+        {"\"A\"", 65}, {"'a+1", 0x62}, {"\"AB+1", 0x4143},
+    };
+    for (const auto& c : cases) {
+        bytes img = assemble_ok(line(std::string("FDB ") + c.expr));
+        ASSERT_EQ(img.size(), 2u) << c.expr;
+        EXPECT_EQ(img[0] << 8 | img[1], c.value) << c.expr;
+    }
+    EXPECT_EQ(assemble_ok(line("LDD #\"OK")), (bytes{0xCC, 'O', 'K'}));
+}
+
+TEST(Syntax, BadNumbersAndEmptyConstants) {
+    struct { const char* source; const char* error; } cases[] = {
+        {"        FDB 12AB\n", "bad number"},
+        {"        FDB 102B\n", "bad number"},
+        {"        FDB 18Q\n", "bad number"},
+        {"        FDB @18\n", "undefined label"},
+        {"        FCB ''\n", "empty string"},
+        {"        FCB \"\"\n", "empty string"},
+        {"@17     NOP\n", "bad label @17"},
+    };
+    for (const auto& c : cases) {
+        auto errors = assemble_errors(c.source);
+        ASSERT_FALSE(errors.empty()) << c.source;
+        EXPECT_NE(errors.front().find(c.error), std::string::npos) << c.source << errors.front();
+    }
+}
+
+}  // namespace
