@@ -12,6 +12,7 @@ struct asm_options {
     int size = -1;       // exact image length in bytes; -1: up to the last byte assembled
     uint8_t fill = 0xFF; // gaps and padding
     std::vector<std::pair<std::string, std::string>> defines;  // NAME, value expression
+    std::vector<std::string> include_dirs;  // searched after the including file's folder
     bool listing = false;
 };
 
@@ -25,7 +26,8 @@ struct asm_result {
     std::vector<std::string> files;   // every file read, for build dependencies
 };
 
-// Include paths are relative to the folder of the including file.
+// Include paths are relative to the folder of the including file, then to
+// each of the include folders.
 asm_result asm_AssembleFile(const std::string& path, const asm_options& options);
 
 // Assembles text held in memory as if it were the file `name`.

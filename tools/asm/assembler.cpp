@@ -78,7 +78,7 @@ void statement(asm_context& c, std::string_view raw) {
 
     const asm_fields f = asm_split_fields(raw);
     std::string_view label = f.label, op = f.op, rest = f.operand;
-    const std::string& up = f.up;
+    const std::string up = asm_directive_name(f.up);
     const bool has_op = !op.empty();
     const asm_value* shown = nullptr;
     asm_value value;

@@ -9,9 +9,30 @@
 
 namespace {
 
-constexpr std::array<const char*, 12> directives = {
-    "ORG", "EQU", "SET", "FCB", "FDB", "FCC", "RMB", "FILL", "INCLUDE", "INCLUDEBIN", "END", "SETDP",
+struct directive_row {
+    const char* name;
+    const char* same_as;  // the directive it is another spelling of, or nullptr
+    asm_operand operand;
 };
+
+using enum asm_operand;
+constexpr std::array<directive_row, 26> directives = {{
+    {"ORG", nullptr, expr},      {"EQU", nullptr, expr},         {"=", "EQU", expr},
+    {"SET", nullptr, expr},      {"FCB", nullptr, data},         {"FCC", nullptr, data},
+    {"FCS", nullptr, data},      {"FCN", nullptr, data},         {"FDB", nullptr, expr},
+    {"FQB", nullptr, expr},      {"RMB", nullptr, expr},         {"ZMB", nullptr, expr},
+    {"RZB", "ZMB", expr},        {"BSZ", "ZMB", expr},           {"FILL", nullptr, expr},
+    {"ALIGN", nullptr, expr},    {"INCLUDE", nullptr, data},     {"USE", "INCLUDE", data},
+    {"INCLUDEBIN", nullptr, data}, {"END", nullptr, expr},       {"SETDP", nullptr, expr},
+    {"OPT", nullptr, text},      {"NAM", nullptr, text},         {"TTL", nullptr, text},
+    {"PAGE", nullptr, none},     {"SPC", nullptr, text},
+}};
+
+const directive_row* find_directive(std::string_view up) {
+    for (const directive_row& d : directives)
+        if (up == d.name) return &d;
+    return nullptr;
+}
 
 // A string item: quoted with the same quote at both ends and none inside.
 bool is_string(std::string_view item) {
@@ -27,35 +48,46 @@ bool delimited_text(std::string_view s) {
     return s.substr(1, s.size() - 2).find(d) == std::string_view::npos;
 }
 
-// Bytes and strings, comma separated.
-void bytes(asm_context& c, std::string_view operand) {
-    for (std::string_view item : asm_split_commas(operand, asm_quotes::data)) {
-        item = asm_trim(item);
-        if (item == "''" || item == "\"\"") {
-            asm_error(c, "empty string");
-            continue;
+// Bytes and strings, comma separated. FCS sets bit 7 of the last byte, FCN
+// adds a zero.
+void bytes(asm_context& c, const std::string& up, std::string_view operand) {
+    std::vector<uint8_t> out;
+    if (up != "FCB" && delimited_text(operand)) {
+        for (char ch : operand.substr(1, operand.size() - 2)) out.push_back(static_cast<uint8_t>(ch));
+    } else {
+        for (std::string_view item : asm_split_commas(operand, asm_quotes::data)) {
+            item = asm_trim(item);
+            if (item == "''" || item == "\"\"") {
+                asm_error(c, "empty string");
+                continue;
+            }
+            if (is_string(item)) {
+                for (char ch : item.substr(1, item.size() - 2)) out.push_back(static_cast<uint8_t>(ch));
+                continue;
+            }
+            if (!item.empty() && item[0] == '"') {
+                asm_error(c, "unterminated string");
+                continue;
+            }
+            asm_value v;
+            asm_eval(c, item, v);
+            asm_in_range(c, v, -128, 255);
+            out.push_back(static_cast<uint8_t>(v.v & 0xFF));
         }
-        if (is_string(item)) {
-            for (char ch : item.substr(1, item.size() - 2)) asm_emit(c, static_cast<unsigned char>(ch));
-            continue;
-        }
-        if (!item.empty() && item[0] == '"') {
-            asm_error(c, "unterminated string");
-            continue;
-        }
-        asm_value v;
-        asm_eval(c, item, v);
-        asm_in_range(c, v, -128, 255);
-        asm_emit(c, static_cast<int>(v.v & 0xFF));
     }
+    if (up == "FCS" && !out.empty()) out.back() |= 0x80;
+    if (up == "FCN") out.push_back(0);
+    for (uint8_t b : out) asm_emit(c, b);
 }
 
-void words(asm_context& c, std::string_view operand) {
+// FDB words or FQB 32-bit quads, big-endian.
+void words(asm_context& c, std::string_view operand, int size) {
     for (std::string_view item : asm_split_commas(operand)) {
         asm_value v;
         asm_eval(c, item, v);
-        asm_in_range(c, v, -32768, 65535);
-        asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
+        if (size == 2) asm_in_range(c, v, -32768, 65535);
+        else asm_in_range(c, v, -2147483648LL, 4294967295LL);
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) asm_emit(c, static_cast<int>((v.v >> shift) & 0xFF));
     }
 }
 
@@ -80,8 +112,15 @@ std::string file_operand(asm_context& c, std::string_view operand) {
         return {};
     }
     std::filesystem::path p(operand);
-    if (p.is_relative()) p = std::filesystem::path(c.file).parent_path() / p;
-    return p.lexically_normal().string();
+    if (p.is_absolute()) return p.lexically_normal().string();
+    const std::filesystem::path here = (std::filesystem::path(c.file).parent_path() / p).lexically_normal();
+    std::error_code ec;
+    if (!std::filesystem::exists(here, ec) && !c.file_cache.contains(here.string()))
+        for (const std::string& dir : c.opt->include_dirs) {
+            std::filesystem::path there = (std::filesystem::path(dir) / p).lexically_normal();
+            if (std::filesystem::exists(there, ec)) return there.string();
+        }
+    return here.string();
 }
 
 void include_binary(asm_context& c, std::string_view operand) {
@@ -105,25 +144,21 @@ void include_binary(asm_context& c, std::string_view operand) {
 
 asm_operand asm_operand_kind(const std::string& up) {
     if (up.empty()) return asm_operand::none;
-    if (up == "FCB" || up == "FCC" || up == "INCLUDE" || up == "INCLUDEBIN") return asm_operand::data;
-    if (asm_is_directive(up)) return asm_operand::expr;
+    if (const directive_row* d = find_directive(up)) return d->operand;
     return asm_takes_operand(up) ? asm_operand::expr : asm_operand::none;
 }
 
-bool asm_is_directive(const std::string& upper) {
-    for (const char* d : directives)
-        if (upper == d) return true;
-    return false;
+bool asm_is_directive(const std::string& upper) { return find_directive(upper) != nullptr; }
+
+std::string asm_directive_name(const std::string& upper) {
+    const directive_row* d = find_directive(upper);
+    return d && d->same_as ? d->same_as : upper;
 }
 
 void asm_directive(asm_context& c, const std::string& up, std::string_view operand) {
     asm_value v;
-    if (up == "FCC" && delimited_text(operand)) {
-        for (char ch : operand.substr(1, operand.size() - 2)) asm_emit(c, static_cast<unsigned char>(ch));
-        return;
-    }
-    if (up == "FCB" || up == "FCC") return bytes(c, operand);
-    if (up == "FDB") return words(c, operand);
+    if (up == "FCB" || up == "FCC" || up == "FCS" || up == "FCN") return bytes(c, up, operand);
+    if (up == "FDB" || up == "FQB") return words(c, operand, up == "FDB" ? 2 : 4);
     if (up == "ORG") {
         if (first_pass_value(c, operand, v, 0, 0xFFFF)) c.loc = v.v;
         return;
@@ -133,17 +168,31 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         if (c.loc > 0x10000) asm_error(c, "address beyond $FFFF");
         return;
     }
-    if (up == "FILL") {
+    if (up == "FILL" || up == "ZMB" || up == "ALIGN") {
+        // FILL value,count; ZMB count[,value]; ALIGN n[,value] (no value: reserved)
         auto parts = asm_split_commas(operand);
-        if (parts.size() != 2) return asm_error(c, "bad operand");
-        asm_value fill;
-        asm_eval(c, parts[0], fill);
-        asm_in_range(c, fill, -128, 255);
-        if (!first_pass_value(c, parts[1], v, 0, 0x10000)) return;
-        for (int64_t n = 0; n < v.v && c.loc <= 0xFFFF; ++n) asm_emit(c, static_cast<int>(fill.v & 0xFF));
-        if (c.loc - c.stmt_start < v.v) asm_error(c, "address beyond $FFFF");
+        const bool fill_first = up == "FILL";
+        if (parts.size() > 2 || (fill_first && parts.size() != 2)) return asm_error(c, "bad operand");
+        asm_value fill{0, true};
+        const bool has_fill = parts.size() == 2;
+        if (has_fill) {
+            asm_eval(c, parts[fill_first ? 0 : 1], fill);
+            asm_in_range(c, fill, -128, 255);
+        }
+        if (!first_pass_value(c, parts[fill_first ? 1 : 0], v, up == "ALIGN" ? 1 : 0, 0x10000)) return;
+        int64_t count = v.v;
+        if (up == "ALIGN") {
+            count = (v.v - c.loc % v.v) % v.v;
+            if (!has_fill) {
+                c.loc += count;
+                return;
+            }
+        }
+        for (int64_t n = 0; n < count && c.loc <= 0xFFFF; ++n) asm_emit(c, static_cast<int>(fill.v & 0xFF));
+        if (c.loc - c.stmt_start < count) asm_error(c, "address beyond $FFFF");
         return;
     }
+    if (up == "OPT" || up == "NAM" || up == "TTL" || up == "PAGE" || up == "SPC") return;
     if (up == "SETDP") {
         if (operand.empty()) {
             c.dp = ASM_NO_DP;

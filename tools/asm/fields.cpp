@@ -12,7 +12,7 @@ namespace {
 
 bool blank(char ch) { return ch == ' ' || ch == '\t'; }
 
-// FCC /text/ takes any delimiter that cannot start an expression or a string.
+// FCC /text/ (and FCS, FCN) takes any delimiter that cannot start an expression or a string.
 bool is_delimiter(char ch) {
     return !std::isalnum(static_cast<unsigned char>(ch)) && !std::strchr("\"'$%(-+~*_.@<>#", ch) && ch != 0 &&
            !blank(ch);
@@ -55,7 +55,7 @@ asm_fields asm_split_fields(std::string_view line) {
     }
     std::string_view rest = line.substr(i);
     size_t j = 0;
-    if (f.up == "FCC" && is_delimiter(rest[0])) {
+    if ((f.up == "FCC" || f.up == "FCS" || f.up == "FCN") && is_delimiter(rest[0])) {
         size_t close = rest.find(rest[0], 1);
         j = close == std::string_view::npos ? rest.size() : close + 1;
     }

@@ -110,6 +110,8 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
 const std::string* asm_load(asm_context& c, const std::string& path);
 void asm_include(asm_context& c, const std::string& path);
 bool asm_is_directive(const std::string& upper);
+// The directive another spelling stands for (`=` is EQU, USE is INCLUDE...).
+std::string asm_directive_name(const std::string& upper);
 void asm_directive(asm_context& c, const std::string& upper, std::string_view operand);
 
 // Instructions. Returns false when `mne` is no instruction.

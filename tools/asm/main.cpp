@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
-    "               [--depfile FILE] [-D NAME=VALUE]...\n"
+    "               [--depfile FILE] [-D NAME=VALUE]... [-I DIR]...\n"
     "               [--k7 NAME[.EXT] [--exec HEX] [--append]]\n";
 
 // Hex for --org; the others are decimal unless written $xx or 0xXX.
@@ -132,6 +132,13 @@ int main(int argc, char** argv) {
                 opt.defines.emplace_back(def, "");
             else
                 opt.defines.emplace_back(def.substr(0, eq), def.substr(eq + 1));
+        } else if (a.rfind("-I", 0) == 0) {
+            std::string dir = a.size() > 2 ? a.substr(2) : "";
+            if (dir.empty()) {
+                if (!value(v)) return usage("-I needs a folder");
+                dir = v;
+            }
+            opt.include_dirs.push_back(dir);
         } else if (a == "--k7") {
             if (!value(v) || !(k7_name = asm_K7ParseName(v)))
                 return usage("--k7 needs a name of up to 8 characters, with an extension of up to 3");

@@ -168,3 +168,59 @@ TEST(Directives, ListingShowsAddressBytesAndSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Directives, CommonDataAndSpaceDirectives) {
+    struct { const char* source; bytes expected; } cases[] = {
+        {"        FCS \"AB\"\n", {'A', 'B' | 0x80}},
+        {"        FCS /OK/\n", {'O', 'K' | 0x80}},
+        {"        FCN \"AB\",13\n", {'A', 'B', 13, 0}},
+        {"        FQB $12345678,-1\n", {0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"        ZMB 3\n", {0, 0, 0}},
+        {"        RZB 2,$AA\n", {0xAA, 0xAA}},
+        {"        BSZ 1\n", {0}},
+        {"        FCB 1\n        ALIGN 4,$EE\n        FCB 2\n", {1, 0xEE, 0xEE, 0xEE, 2}},
+        {"        ALIGN 4,$EE\n        FCB 2\n", {2}},
+        {"        FCB 1\n        ALIGN 2\n        FCB 2\n", {1, 0xFF, 2}},
+        {"K       = $42\n        FCB K\n", {0x42}},
+        {"        NAM demo\n        TTL The demo, page one\n        OPT l,c\n        PAGE\n        SPC 2\n"
+         "        FCB 9\n", {9}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(assemble_ok(c.source), c.expected) << c.source;
+}
+
+TEST(Directives, EndRecordsTheStartAndChecksItsOperand) {
+    asm_options opt;
+    opt.org = 0x1000;
+    asm_result r = asm_AssembleText("t.asm", "        NOP\nentry   RTS\n        END entry\n", opt);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.start, 0x1001);
+    auto errors = assemble_errors("        NOP\n        END nowhere\n", opt);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "test.asm:2: undefined label nowhere");
+}
+
+TEST(Directives, UseAndTheIncludeSearchPath) {
+    // The including file's folder first, then each -I folder in order.
+    std::string dir = scratch_dir("search");
+    std::filesystem::create_directories(dir + "/src");
+    std::filesystem::create_directories(dir + "/lib1");
+    std::filesystem::create_directories(dir + "/lib2");
+    write_text(dir + "/src/main.asm", "        USE hw.inc\n        INCLUDE local.inc\n        FCB PORT,LOCAL\n");
+    write_text(dir + "/src/local.inc", "LOCAL   EQU 7\n");
+    write_text(dir + "/lib1/hw.inc", "PORT    EQU 1\n");
+    write_text(dir + "/lib2/hw.inc", "PORT    EQU 2\n");
+    write_text(dir + "/lib2/local.inc", "LOCAL   EQU 8\n");
+    asm_options opt;
+    opt.include_dirs = {dir + "/lib1", dir + "/lib2"};
+    asm_result r = asm_AssembleFile(dir + "/src/main.asm", opt);
+    ASSERT_TRUE(r.ok) << r.errors.front();
+    EXPECT_EQ(r.image, (bytes{1, 7}));
+    opt.include_dirs.clear();
+    r = asm_AssembleFile(dir + "/src/main.asm", opt);
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.errors.front().find("cannot open"), std::string::npos);
+}
+
+}  // namespace
