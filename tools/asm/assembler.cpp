@@ -83,9 +83,14 @@ void statement(asm_context& c, std::string_view raw) {
     const asm_value* shown = nullptr;
     asm_value value;
 
+    if (!has_op && label.empty() && asm_trim(raw).empty()) ++c.at_block;
     if (has_op || !label.empty()) {
         bool label_ok = true;
-        if (!label.empty() && !valid_name(label)) {
+        const int numeric = asm_numeric_label(label);
+        if (numeric && (up == "EQU" || up == "SET")) {
+            asm_error(c, "a numeric label names an address");
+            label_ok = false;
+        } else if (!label.empty() && !numeric && !valid_name(label)) {
             asm_error(c, "bad label " + std::string(label));
             label_ok = false;
         }
@@ -102,9 +107,14 @@ void statement(asm_context& c, std::string_view raw) {
                 asm_directive(c, up, rest);
                 c.stmt_start = c.loc;
             }
-            if (!label.empty() && label_ok) {
+            if (numeric) {
+                c.numeric[numeric][c.stmt] = c.loc;
+            } else if (!label.empty() && label_ok) {
                 asm_define(c, label, asm_value{c.loc, true}, false);
-                if (!asm_is_local(label)) c.scope = std::string(label);
+                if (!asm_is_local(label)) {
+                    c.scope = std::string(label);
+                    ++c.at_block;
+                }
             }
             if (up == "INCLUDE") {
                 // Listed before the lines it brings in.
@@ -156,6 +166,7 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.next_stmt = 0;
     c.dp = 0;
     c.scope.clear();
+    c.at_block = 0;
     c.ended = false;
     c.depth = 0;
     // A SET symbol has no value before its first assignment in the pass.

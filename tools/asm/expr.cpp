@@ -60,6 +60,19 @@ asm_value parser::number() {
     while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
     end = i;
     std::string_view digits = s.substr(start, end - start);
+    if (radix == 10 && (digits.size() == 2 || digits.size() == 3)) {
+        // 1B and 1F: numeric local labels. nB is binary when no label n comes before.
+        const char dir = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
+        const int n = asm_numeric_label(digits.substr(0, digits.size() - 1));
+        int64_t value = 0;
+        if (n && (dir == 'F' || dir == 'B')) {
+            if (asm_numeric_ref(c, n, dir == 'F', value)) return {value, true};
+            if (dir == 'F') {
+                if (c.final_pass) fail("undefined label " + std::string(digits));
+                return {0, false};
+            }
+        }
+    }
     if (radix == 10 && !digits.empty()) {
         const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
         const bool prefixed = digits.size() > 2 && digits[0] == '0';

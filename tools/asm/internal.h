@@ -32,7 +32,11 @@ struct asm_context {
     bool final_pass = false;
 
     std::unordered_map<std::string, asm_symbol> symbols;
-    std::string scope;  // last global address label, prefix of local names
+    std::string scope;  // last global address label, prefix of .local names
+    int at_block = 0;   // blocks of @local names, ended by a blank line or a global label
+
+    // Numeric local labels 1-99: the value of each definition, by statement.
+    std::map<int, std::map<int, int64_t>> numeric;
 
     int64_t loc = 0;         // location counter
     int64_t stmt_start = 0;  // value of `*`
@@ -101,6 +105,11 @@ bool asm_is_ident_char(char ch);
 // Full name of a symbol as written: local names get the current scope.
 std::string asm_symbol_name(const asm_context& c, std::string_view name);
 bool asm_is_local(std::string_view name);
+inline constexpr int ASM_MAX_NUMERIC_LABEL = 99;
+// 1-99 written in the label field; 0 when it is no numeric label.
+int asm_numeric_label(std::string_view name);
+// `n` referred to backward (at or before this line) or forward; false when there is none.
+bool asm_numeric_ref(const asm_context& c, int n, bool forward, int64_t& value);
 
 // Symbols, files and directives.
 inline constexpr uint64_t ASM_MAX_FILE = 1u << 20;

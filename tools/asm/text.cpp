@@ -69,6 +69,29 @@ bool asm_is_local(std::string_view name) {
 }
 
 std::string asm_symbol_name(const asm_context& c, std::string_view name) {
+    if (!name.empty() && name[0] == '@') return std::to_string(c.at_block) + std::string(name);
     if (asm_is_local(name)) return c.scope + std::string(name);
     return std::string(name);
+}
+
+int asm_numeric_label(std::string_view name) {
+    if (name.empty() || name.size() > 2 || name.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    int n = 0;
+    for (char ch : name) n = n * 10 + (ch - '0');
+    return n;
+}
+
+bool asm_numeric_ref(const asm_context& c, int n, bool forward, int64_t& value) {
+    auto it = c.numeric.find(n);
+    if (it == c.numeric.end()) return false;
+    const auto& defs = it->second;
+    auto at = defs.upper_bound(c.stmt);
+    if (!forward) {
+        if (at == defs.begin()) return false;
+        --at;
+    } else if (at == defs.end()) {
+        return false;
+    }
+    value = at->second;
+    return true;
 }

@@ -224,3 +224,41 @@ TEST(Directives, UseAndTheIncludeSearchPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Directives, AtLocalLabelsLiveUntilABlankLineOrAGlobalLabel) {
+    bytes img = assemble_ok(
+        "first   NOP\n"
+        "@loop   BRA @loop\n"
+        "        BRA @loop\n"
+        "\n"
+        "@loop   BRA @loop\n"       // a new block after the blank line
+        "second  NOP\n"
+        "@loop   BRA @loop\n");
+    EXPECT_EQ(img, (bytes{0x12, 0x20, 0xFE, 0x20, 0xFC, 0x20, 0xFE, 0x12, 0x20, 0xFE}));
+    auto errors = assemble_errors("a       NOP\n@x      NOP\n\n        BRA @x\n");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), "test.asm:4: undefined label @x");
+}
+
+TEST(Directives, NumericLocalLabelsBackwardAndForward) {
+    bytes img = assemble_ok(
+        "1       LDA ,X+\n"         // $1000
+        "        BNE 1B\n"          // $1002 -> $1000
+        "        BEQ 1F\n"          // $1004 -> $1006
+        "1       BRA 1B\n"          // $1006 -> itself
+        "1       BRA 1B\n"          // $1008 -> itself
+        "        FDB 1B,2F,11B\n"   // $100A: $1008, $1010 and binary 3
+        "2       NOP\n");           // $1010
+    EXPECT_EQ(img, (bytes{0xA6, 0x80, 0x26, 0xFC, 0x27, 0x00, 0x20, 0xFE, 0x20, 0xFE,
+                          0x10, 0x08, 0x10, 0x10, 0x00, 0x03, 0x12}));
+    auto errors = assemble_errors("        BRA 3F\n3       NOP\n        BRA 3F\n");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "test.asm:3: undefined label 3F");
+    errors = assemble_errors("100     NOP\n4       EQU 1\n");
+    EXPECT_EQ(errors, (std::vector<std::string>{"test.asm:1: bad label 100",
+                                                "test.asm:2: a numeric label names an address"}));
+}
+
+}  // namespace
