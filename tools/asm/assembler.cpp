@@ -84,7 +84,8 @@ void statement(asm_context& c, std::string_view raw) {
     asm_value value;
 
     if (!has_op && label.empty() && asm_trim(raw).empty()) ++c.at_block;
-    if (has_op || !label.empty()) {
+    const bool skipped = asm_conditional(c, up, rest);
+    if (!skipped && (has_op || !label.empty())) {
         bool label_ok = true;
         const int numeric = asm_numeric_label(label);
         if (numeric && (up == "EQU" || up == "SET")) {
@@ -142,7 +143,7 @@ void statement(asm_context& c, std::string_view raw) {
         if (!c.stmt_failed) asm_error(c, "size changed between passes");
         if (i < c.stmt_loc.size()) c.loc = c.stmt_loc[i];
     }
-    if (c.final_pass && c.opt->listing) list_statement(c, has_op || !label.empty(), shown);
+    if (c.final_pass && c.opt->listing) list_statement(c, !skipped && (has_op || !label.empty()), shown);
 }
 
 void run_lines(asm_context& c, const std::string& text) {
@@ -167,6 +168,7 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.dp = 0;
     c.scope.clear();
     c.at_block = 0;
+    c.conditions.clear();
     c.ended = false;
     c.depth = 0;
     // A SET symbol has no value before its first assignment in the pass.
@@ -180,6 +182,11 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         return;
     }
     run_lines(c, *text);
+    if (!c.conditions.empty()) {
+        c.file = c.conditions.back().file;
+        c.line = c.conditions.back().line;
+        asm_error(c, "IF without ENDIF");
+    }
 }
 
 size_t known_symbols(const asm_context& c) {

@@ -16,7 +16,7 @@ struct directive_row {
 };
 
 using enum asm_operand;
-constexpr std::array<directive_row, 26> directives = {{
+constexpr std::array<directive_row, 38> directives = {{
     {"ORG", nullptr, expr},      {"EQU", nullptr, expr},         {"=", "EQU", expr},
     {"SET", nullptr, expr},      {"FCB", nullptr, data},         {"FCC", nullptr, data},
     {"FCS", nullptr, data},      {"FCN", nullptr, data},         {"FDB", nullptr, expr},
@@ -26,6 +26,11 @@ constexpr std::array<directive_row, 26> directives = {{
     {"INCLUDEBIN", nullptr, data}, {"END", nullptr, expr},       {"SETDP", nullptr, expr},
     {"OPT", nullptr, text},      {"NAM", nullptr, text},         {"TTL", nullptr, text},
     {"PAGE", nullptr, none},     {"SPC", nullptr, text},
+    // Conditional assembly (conditions.cpp).
+    {"IF", nullptr, expr},       {"IFEQ", nullptr, expr},        {"IFNE", nullptr, expr},
+    {"IFGT", nullptr, expr},     {"IFGE", nullptr, expr},        {"IFLT", nullptr, expr},
+    {"IFLE", nullptr, expr},     {"IFDEF", nullptr, expr},       {"IFNDEF", nullptr, expr},
+    {"ELSE", nullptr, none},     {"ENDIF", nullptr, none},       {"ENDC", "ENDIF", none},
 }};
 
 const directive_row* find_directive(std::string_view up) {

@@ -23,6 +23,14 @@ struct asm_value {
     bool known = false;
 };
 
+struct asm_condition {
+    bool outer = true;       // the enclosing lines are assembled
+    bool taking = true;      // this branch is assembled
+    bool seen_else = false;
+    std::string file;        // where the IF is, for an IF left open
+    int line = 0;
+};
+
 inline constexpr int ASM_NO_DP = -1;  // SETDP without operand: never choose direct automatically
 
 struct asm_context {
@@ -34,6 +42,8 @@ struct asm_context {
     std::unordered_map<std::string, asm_symbol> symbols;
     std::string scope;  // last global address label, prefix of .local names
     int at_block = 0;   // blocks of @local names, ended by a blank line or a global label
+
+    std::vector<asm_condition> conditions;
 
     // Numeric local labels 1-99: the value of each definition, by statement.
     std::map<int, std::map<int, int64_t>> numeric;
@@ -122,6 +132,12 @@ bool asm_is_directive(const std::string& upper);
 // The directive another spelling stands for (`=` is EQU, USE is INCLUDE...).
 std::string asm_directive_name(const std::string& upper);
 void asm_directive(asm_context& c, const std::string& upper, std::string_view operand);
+
+// Conditional assembly. asm_conditional takes an IF, ELSE or ENDIF line, or a
+// line the conditions skip, and says whether it did.
+bool asm_is_conditional(const std::string& upper);
+bool asm_assembling(const asm_context& c);
+bool asm_conditional(asm_context& c, const std::string& upper, std::string_view operand);
 
 // Instructions. Returns false when `mne` is no instruction.
 bool asm_is_mnemonic(std::string_view upper_mne);
