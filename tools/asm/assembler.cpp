@@ -68,7 +68,9 @@ bool valid_name(std::string_view name) {
     return true;
 }
 
-void statement(asm_context& c, std::string_view raw) {
+}  // namespace
+
+void asm_statement(asm_context& c, std::string_view raw) {
     const int idx = c.next_stmt++;
     c.stmt = idx;
     c.text = raw;
@@ -84,7 +86,17 @@ void statement(asm_context& c, std::string_view raw) {
     asm_value value;
 
     if (!has_op && label.empty() && asm_trim(raw).empty()) ++c.at_block;
+    if (asm_macro_recording(c, up, raw)) {
+        if (c.final_pass && c.opt->listing) list_statement(c, false, nullptr);
+        return;
+    }
     const bool skipped = asm_conditional(c, up, rest);
+    if (!skipped && up == "MACRO") {
+        asm_macro_begin(c, label);
+        if (c.final_pass && c.opt->listing) list_statement(c, false, nullptr);
+        return;
+    }
+    if (!skipped && up == "ENDM") asm_error(c, "ENDM without MACRO");
     if (!skipped && (has_op || !label.empty())) {
         bool label_ok = true;
         const int numeric = asm_numeric_label(label);
@@ -124,7 +136,15 @@ void statement(asm_context& c, std::string_view raw) {
                 c.stmt = idx;
                 return;
             }
-            if (has_op && up != "ORG") {
+            if (has_op && !asm_is_directive(up) && !asm_is_mnemonic(up) && c.macros.contains(up)) {
+                // Listed before its expansion.
+                if (c.final_pass && c.opt->listing) list_statement(c, true, nullptr);
+                if (asm_macro_call(c, up, rest)) {
+                    c.stmt = idx;
+                    return;
+                }
+            }
+            if (has_op && up != "ORG" && up != "ENDM") {
                 if (asm_is_directive(up))
                     asm_directive(c, up, rest);
                 else if (asm_is_mnemonic(up))
@@ -146,6 +166,8 @@ void statement(asm_context& c, std::string_view raw) {
     if (c.final_pass && c.opt->listing) list_statement(c, !skipped && (has_op || !label.empty()), shown);
 }
 
+namespace {
+
 void run_lines(asm_context& c, const std::string& text) {
     size_t pos = 0;
     int line = 0;
@@ -153,7 +175,7 @@ void run_lines(asm_context& c, const std::string& text) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         c.line = ++line;
-        statement(c, std::string_view(text).substr(pos, end - pos));
+        asm_statement(c, std::string_view(text).substr(pos, end - pos));
         pos = end;
         if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
     }
@@ -169,6 +191,9 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.scope.clear();
     c.at_block = 0;
     c.conditions.clear();
+    c.recording.clear();
+    c.macro_depth = 0;
+    c.expansions = 0;
     c.ended = false;
     c.depth = 0;
     // A SET symbol has no value before its first assignment in the pass.
@@ -182,6 +207,12 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         return;
     }
     run_lines(c, *text);
+    if (!c.recording.empty()) {
+        const asm_macro& m = c.macros[c.recording];
+        c.file = m.file;
+        c.line = m.line;
+        asm_error(c, "MACRO without ENDM");
+    }
     if (!c.conditions.empty()) {
         c.file = c.conditions.back().file;
         c.line = c.conditions.back().line;

@@ -16,7 +16,7 @@ struct directive_row {
 };
 
 using enum asm_operand;
-constexpr std::array<directive_row, 38> directives = {{
+constexpr std::array<directive_row, 40> directives = {{
     {"ORG", nullptr, expr},      {"EQU", nullptr, expr},         {"=", "EQU", expr},
     {"SET", nullptr, expr},      {"FCB", nullptr, data},         {"FCC", nullptr, data},
     {"FCS", nullptr, data},      {"FCN", nullptr, data},         {"FDB", nullptr, expr},
@@ -31,6 +31,8 @@ constexpr std::array<directive_row, 38> directives = {{
     {"IFGT", nullptr, expr},     {"IFGE", nullptr, expr},        {"IFLT", nullptr, expr},
     {"IFLE", nullptr, expr},     {"IFDEF", nullptr, expr},       {"IFNDEF", nullptr, expr},
     {"ELSE", nullptr, none},     {"ENDIF", nullptr, none},       {"ENDC", "ENDIF", none},
+    // Macros (macros.cpp).
+    {"MACRO", nullptr, none},    {"ENDM", nullptr, none},
 }};
 
 const directive_row* find_directive(std::string_view up) {

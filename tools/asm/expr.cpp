@@ -1,4 +1,5 @@
 // Expression evaluation: C precedence over 64-bit values, Motorola number forms.
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -173,7 +174,7 @@ asm_value parser::primary() {
 
 asm_value parser::unary() {
     skip();
-    if (i < s.size() && (s[i] == '-' || s[i] == '+' || s[i] == '~')) {
+    if (i < s.size() && (s[i] == '-' || s[i] == '+' || s[i] == '~' || (s[i] == '!' && s.substr(i, 2) != "!="))) {
         char op = s[i++];
         if (++depth > MAX_DEPTH) {
             fail("expression too deep");
@@ -183,6 +184,7 @@ asm_value parser::unary() {
         --depth;
         if (op == '-') v.v = wrap(0 - static_cast<uint64_t>(v.v));
         if (op == '~') v.v = ~v.v;
+        if (op == '!') v.v = v.v == 0;
         return v;
     }
     if (++depth > MAX_DEPTH) {
@@ -194,27 +196,37 @@ asm_value parser::unary() {
     return v;
 }
 
-// Levels, loosest first: | ^ & shifts additive multiplicative.
-constexpr int LEVELS = 6;
+// Levels, loosest first, as in C: || && | ^ & equality relational shifts
+// additive multiplicative. Operators of two characters are matched first.
+constexpr int LEVELS = 10;
+constexpr std::array<std::array<const char*, 4>, LEVELS> operators = {{
+    {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"},
+    {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
+}};
 
+// The operator's code: its character, or a letter for the two-character ones.
 bool match_op(parser& p, int level, char& op) {
     p.skip();
-    if (p.i >= p.s.size()) return false;
-    char ch = p.s[p.i];
-    switch (level) {
-    case 0: if (ch != '|') return false; break;
-    case 1: if (ch != '^') return false; break;
-    case 2: if (ch != '&') return false; break;
-    case 3:
-        if (p.peek2("<<")) { op = '<'; p.i += 2; return true; }
-        if (p.peek2(">>")) { op = '>'; p.i += 2; return true; }
-        return false;
-    case 4: if (ch != '+' && ch != '-') return false; break;
-    default: if (ch != '*' && ch != '/' && ch != '%') return false; break;
+    std::string_view rest = p.s.substr(p.i);
+    for (const char* o : operators[static_cast<size_t>(level)]) {
+        if (!o) break;
+        std::string_view t(o);
+        if (rest.substr(0, t.size()) != t) continue;
+        // | and & are not the first half of || and &&.
+        if (t.size() == 1 && rest.size() > 1 && (t[0] == '|' || t[0] == '&') && rest[1] == t[0]) return false;
+        // < and > are not the first half of << >> <= >=.
+        if (t.size() == 1 && (t[0] == '<' || t[0] == '>') && rest.size() > 1 &&
+            (rest[1] == '<' || rest[1] == '>' || rest[1] == '=')) return false;
+        static constexpr std::array<std::pair<const char*, char>, 8> codes = {{
+            {"||", 'o'}, {"&&", 'a'}, {"==", 'e'}, {"!=", 'n'}, {"<=", 'l'}, {">=", 'g'}, {"<<", 'L'}, {">>", 'R'},
+        }};
+        op = t[0];
+        for (const auto& [name, code] : codes)
+            if (t == name) op = code;
+        p.i += t.size();
+        return true;
     }
-    op = ch;
-    ++p.i;
-    return true;
+    return false;
 }
 
 asm_value parser::binary(int level) {
@@ -231,19 +243,27 @@ asm_value parser::binary(int level) {
         int64_t a = left.v, b = right.v, r = 0;
         auto ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
         switch (op) {
+        case 'o': r = (a != 0 || b != 0) ? 1 : 0; break;
+        case 'a': r = (a != 0 && b != 0) ? 1 : 0; break;
+        case 'e': r = a == b; break;
+        case 'n': r = a != b; break;
+        case '<': r = a < b; break;
+        case 'l': r = a <= b; break;
+        case '>': r = a > b; break;
+        case 'g': r = a >= b; break;
         case '|': r = a | b; break;
         case '^': r = a ^ b; break;
         case '&': r = a & b; break;
         case '+': r = wrap(ua + ub); break;
         case '-': r = wrap(ua - ub); break;
         case '*': r = wrap(ua * ub); break;
-        case '<':
-        case '>':
+        case 'L':
+        case 'R':
             if (known && (b < 0 || b > 63)) {
                 fail("value out of range");
                 return {};
             }
-            if (b >= 0 && b <= 63) r = op == '<' ? wrap(ua << b) : a >> b;
+            if (b >= 0 && b <= 63) r = op == 'L' ? wrap(ua << b) : a >> b;
             break;
         default:  // '/' and '%'
             if (known && b == 0) {

@@ -31,6 +31,13 @@ struct asm_condition {
     int line = 0;
 };
 
+struct asm_macro {
+    std::vector<std::string> lines;
+    int def_stmt = -1;
+    std::string file;
+    int line = 0;
+};
+
 inline constexpr int ASM_NO_DP = -1;  // SETDP without operand: never choose direct automatically
 
 struct asm_context {
@@ -44,6 +51,13 @@ struct asm_context {
     int at_block = 0;   // blocks of @local names, ended by a blank line or a global label
 
     std::vector<asm_condition> conditions;
+
+    std::map<std::string, asm_macro> macros;  // by upper-case name
+    std::string recording;                    // macro whose body is being read
+    int record_depth = 0;                     // MACRO lines nested in that body
+    int record_stmt = -1;
+    int macro_depth = 0;
+    int expansions = 0;                       // numbers the \@ suffixes
 
     // Numeric local labels 1-99: the value of each definition, by statement.
     std::map<int, std::map<int, int64_t>> numeric;
@@ -138,6 +152,15 @@ void asm_directive(asm_context& c, const std::string& upper, std::string_view op
 bool asm_is_conditional(const std::string& upper);
 bool asm_assembling(const asm_context& c);
 bool asm_conditional(asm_context& c, const std::string& upper, std::string_view operand);
+
+// Macros. asm_macro_recording takes the lines of a body being defined.
+inline constexpr int ASM_MAX_MACRO_DEPTH = 16;
+bool asm_macro_recording(asm_context& c, const std::string& upper, std::string_view raw);
+void asm_macro_begin(asm_context& c, std::string_view name);
+// Expands the macro `upper` if there is one defined before this line.
+bool asm_macro_call(asm_context& c, const std::string& upper, std::string_view operand);
+// Assembles one line (macro expansions call it).
+void asm_statement(asm_context& c, std::string_view raw);
 
 // Instructions. Returns false when `mne` is no instruction.
 bool asm_is_mnemonic(std::string_view upper_mne);

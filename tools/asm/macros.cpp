@@ -1,0 +1,85 @@
+// Macros: `name MACRO` ... `ENDM`, called by name with up to nine arguments.
+//
+// A body is kept as text and expanded line by line: \1 to \9 become the
+// arguments (empty when not given) and \@ a suffix unique to the expansion,
+// so that labels inside a body do not collide between calls.
+#include <string>
+
+#include "tools/asm/internal.h"
+
+bool asm_macro_recording(asm_context& c, const std::string& up, std::string_view raw) {
+    if (c.recording.empty()) return false;
+    asm_macro& m = c.macros[c.recording];
+    if (up == "MACRO") ++c.record_depth;
+    if (up == "ENDM" && c.record_depth-- == 0) {
+        c.recording.clear();
+        c.record_depth = 0;
+        return true;
+    }
+    if (m.def_stmt == c.record_stmt) m.lines.emplace_back(raw);
+    return true;
+}
+
+void asm_macro_begin(asm_context& c, std::string_view name) {
+    if (name.empty()) return asm_error(c, "missing label");
+    std::string key = asm_upper(name);
+    if (asm_is_mnemonic(key) || asm_is_directive(key)) return asm_error(c, "a macro cannot be named " + key);
+    auto [it, fresh] = c.macros.try_emplace(key);
+    if (!fresh && it->second.def_stmt != c.stmt) asm_error(c, "duplicate macro " + std::string(name));
+    // Every pass reads the body again; only its first reading is kept.
+    if (fresh) {
+        it->second.def_stmt = c.stmt;
+        it->second.file = c.file;
+        it->second.line = c.line;
+    }
+    c.recording = key;
+    c.record_stmt = fresh || it->second.def_stmt == c.stmt ? c.stmt : -1;
+    if (!fresh && it->second.def_stmt == c.stmt) it->second.lines.clear();
+    c.record_depth = 0;
+}
+
+bool asm_macro_call(asm_context& c, const std::string& up, std::string_view operand) {
+    auto it = c.macros.find(up);
+    if (it == c.macros.end() || it->second.def_stmt >= c.stmt) return false;
+    if (c.macro_depth >= ASM_MAX_MACRO_DEPTH) {
+        asm_error(c, "macro calls nested more than " + std::to_string(ASM_MAX_MACRO_DEPTH) + " deep");
+        return true;
+    }
+    std::vector<std::string_view> args;
+    if (!operand.empty()) args = asm_split_commas(operand, asm_quotes::data);
+    const std::string suffix = "_" + std::to_string(++c.expansions);
+    // Expanded lines must outlive their statements: the listing reads them.
+    std::vector<std::string> lines;
+    for (const std::string& body : it->second.lines) {
+        std::string out;
+        for (size_t i = 0; i < body.size(); ++i) {
+            if (body[i] == '\\' && i + 1 < body.size()) {
+                char n = body[i + 1];
+                if (n >= '1' && n <= '9') {
+                    auto k = static_cast<size_t>(n - '1');
+                    if (k < args.size()) out += asm_trim(args[k]);
+                    ++i;
+                    continue;
+                }
+                if (n == '@') {
+                    out += suffix;
+                    ++i;
+                    continue;
+                }
+            }
+            out += body[i];
+        }
+        lines.push_back(std::move(out));
+    }
+    const std::string file = c.file;
+    const int line = c.line;
+    ++c.macro_depth;
+    for (const std::string& l : lines) {
+        if (c.ended) break;
+        asm_statement(c, l);
+        c.file = file;
+        c.line = line;
+    }
+    --c.macro_depth;
+    return true;
+}
