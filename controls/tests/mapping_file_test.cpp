@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -93,6 +94,14 @@ TEST_F(KbdFile, LinesSetTheSlotsTheyNameAndEveryOtherSlotTakesItsDefault) {
                 EXPECT_EQ(live(layer, slot), expected) << c.what << ": layer " << layer << " slot " << slot;
             }
     }
+}
+
+TEST_F(KbdFile, BinaryJunkIsReadPastAndALaterLineStillCounts) {
+    std::mt19937 random(7);
+    std::string junk(8192, '\0');
+    for (char& c : junk) c = static_cast<char>(random() & 0xFF);
+    ASSERT_EQ(psp_kbd_load_mapping(write("junk.kbd", junk + "\nA=67\n").c_str()), 0);
+    EXPECT_EQ(live(0, 7), 67);
 }
 
 TEST_F(KbdFile, LoadingTurnsBothLayersOffAndAMissingFileChangesNothingElse) {

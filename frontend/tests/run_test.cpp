@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "frontend/run.h"
@@ -11,7 +12,9 @@
 namespace {
 
 const char* command_for(const std::string& file_text, const char* program) {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / "to7run_test.txt";
+    // One file per test: ctest runs the tests of this program side by side.
+    const std::filesystem::path p = std::filesystem::temp_directory_path() /
+        (std::string("to7run_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     std::ofstream(p, std::ios::binary) << file_text;
     EXPECT_EQ(psp_run_load_path(p.c_str()), 0);
     std::filesystem::remove(p);
@@ -43,6 +46,13 @@ TEST(RunFile, LinesNamesAndCommands) {
         else
             EXPECT_EQ(found, nullptr) << c.text;
     }
+}
+
+TEST(RunFile, BinaryJunkIsReadPastAndALaterLineStillCounts) {
+    std::mt19937 random(7);
+    std::string junk(8192, '\0');
+    for (char& c : junk) c = static_cast<char>(random() & 0xFF);
+    EXPECT_STREQ(command_for(junk + "\ngame=RUN\n", "game"), "RUN");
 }
 
 TEST(RunFile, MissingFileReadsNothing) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "controls/kbd.h"
@@ -101,6 +102,18 @@ TEST_F(Frontend, SettingsFileReadingRules) {
         EXPECT_EQ(THOM.*c.field, c.expected) << c.text;
     }
     EXPECT_EQ(thom_load_file_settings((dir.file("set") / "none.set").c_str()), 1);
+}
+
+// Binary junk (NULs, bytes above $7F, lone carriage returns, lines longer
+// than a piece) is read past; a good line after it still counts.
+TEST_F(Frontend, BinaryJunkInASettingsFileIsReadPast) {
+    std::mt19937 random(7);
+    std::string junk(8192, '\0');
+    for (char& c : junk) c = static_cast<char>(random() & 0xFF);
+    write_text(dir.file("set") / "junk.set", junk + "\nthom_view_fps=1\n");
+    thom_default_settings();
+    EXPECT_EQ(thom_load_file_settings((dir.file("set") / "junk.set").c_str()), 0);
+    EXPECT_EQ(THOM.thom_view_fps, 1);
 }
 
 TEST_F(Frontend, SettingsFileNamesTheBasicVersion) {

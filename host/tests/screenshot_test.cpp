@@ -1,10 +1,12 @@
 // Screenshots read back with libpng: format, colours, names and failures.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +191,23 @@ TEST_F(Screenshot, WriteErrorsEndTheShotWithoutAFile) {
     EXPECT_FALSE(fs::is_symlink(path.string() + ".tmp"));
     psp_sdl_save_png(path.c_str());  // and the next one is whole
     EXPECT_TRUE(read_png(path).ok);
+}
+
+// The eleventh shot replaces the first: on a full disk the first stays whole.
+TEST_F(Screenshot, ShotOntoAFullDiskKeepsTheShotItWouldReplace) {
+    for (int n = 0; n < 10; n++) take(n + 1);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit full = saved;
+    full.rlim_cur = 100;  // the header fits, the picture does not
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    fill_pattern();
+    psp_sdl_save_screenshot();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(shot_number(0), 1);
+    EXPECT_EQ(scr_files().size(), 10u) << "no temporary file left";
+    EXPECT_EQ(THOM.psp_screenshot_id, 1) << "the failed shot still takes its turn";
 }
 
 TEST_F(Screenshot, NameLongerThanTheTextIsNotUsed) {
