@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/asm/asm.h"
+#include "tools/asm/hexfile.h"
 #include "tools/asm/k7.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
     "               [--depfile FILE] [-D NAME=VALUE]... [-I DIR]...\n"
-    "               [--k7 NAME[.EXT] [--exec HEX] [--append]]\n";
+    "               [--k7 NAME[.EXT] [--exec HEX] [--append] | --srec | --ihex]\n";
 
 // Hex for --org; the others are decimal unless written $xx or 0xXX.
 bool parse_number(const char* text, bool hex, long max, long& out) {
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     std::optional<asm_k7_name> k7_name;
     long exec_address = -1;
     bool append = false;
+    bool srec = false, intel = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& v) {
@@ -144,6 +146,10 @@ int main(int argc, char** argv) {
                 return usage("--k7 needs a name of up to 8 characters, with an extension of up to 3");
         } else if (a == "--exec") {
             if (!value(v) || !parse_number(v, true, 0xFFFF, exec_address)) return usage("--exec needs a hex address");
+        } else if (a == "--srec") {
+            srec = true;
+        } else if (a == "--ihex") {
+            intel = true;
         } else if (a == "--append") {
             append = true;
         } else if (a == "-h" || a == "--help") {
@@ -159,6 +165,7 @@ int main(int argc, char** argv) {
     }
     if (source.empty() || output.empty()) return usage("a source file and -o OUT are needed");
     if (!k7_name && (exec_address >= 0 || append)) return usage("--exec and --append go with --k7");
+    if ((srec ? 1 : 0) + (intel ? 1 : 0) + (k7_name ? 1 : 0) > 1) return usage("one output format at a time");
 
     asm_result res = asm_AssembleFile(source, opt);
     for (const std::string& e : res.errors) std::fprintf(stderr, "%s\n", e.c_str());
@@ -169,6 +176,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> out = res.image;
+    if (srec || intel) {
+        const int start = res.start >= 0 ? res.start : res.base;
+        std::string text = srec ? asm_SRecords(res.base, res.image, start) : asm_IntelHex(res.base, res.image, start);
+        out.assign(text.begin(), text.end());
+    }
     if (k7_name) {
         const int start = exec_address >= 0 ? static_cast<int>(exec_address) : res.start >= 0 ? res.start : res.base;
         out = asm_K7MachineCode(*k7_name, res.base, res.image, start);
