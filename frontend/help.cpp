@@ -48,6 +48,12 @@ void psp_help_load(const char* path) {
     psp_help_loaded = true;
 }
 
+void psp_help_forget() {
+    psp_help.clear();
+    psp_help_loaded = false;
+    psp_help_current = 0;
+}
+
 const std::vector<std::string>& psp_help_lines() { return psp_help; }
 
 int psp_help_menu() {

@@ -29,6 +29,8 @@ int psp_run_load_path(const char* path) {
     return read ? 0 : 1;
 }
 
+void psp_run_clear() { psp_run_list.clear(); }
+
 int psp_run_load_file() { return psp_run_load_path("./run.txt"); }
 
 const char* psp_run_search(const char* name) {

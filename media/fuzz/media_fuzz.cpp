@@ -3,6 +3,7 @@
 //
 // Input: byte 0 picks the medium (and, bit 7, the read-write mode), byte 1 the
 // number of 8-byte calls that follow; the rest is the image file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +75,25 @@ void run_tape(const uint8_t* calls, size_t count, bool writable) {
         }
         int b = c[2];
         int cc = c[3];
+        DoK7Stuff(&b, &cc);
+    }
+    // Then on to the end of the tape, and some bytes written there: the end
+    // must be found, and reached only once. Every write is flushed, so the
+    // file's size is the tape's.
+    struct stat st {};
+    const size_t end = (stat(image_file.name.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0) + 2;
+    size_t reads = 0;
+    for (int cc = 0; !(cc & 1) && reads <= end; ++reads) {
+        ram[0x6029] = 2;
+        int b = 0;
+        DoK7Stuff(&b, &cc);
+    }
+    if (reads > end)
+        __builtin_trap();
+    for (int i = 0; i < 16; ++i) {
+        ram[0x6029] = i == 0 ? 4 : 8;
+        int b = i;
+        int cc = 0;
         DoK7Stuff(&b, &cc);
     }
     InitK7();  // closes the tape
