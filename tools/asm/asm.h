@@ -16,6 +16,13 @@ struct asm_options {
     bool listing = false;
 };
 
+struct asm_symbol_entry {
+    std::string name;  // as written (@-local names without their block)
+    int64_t value = 0;
+    std::string file;  // "-D" for a command-line define
+    int line = 0;
+};
+
 struct asm_result {
     bool ok = false;
     int base = 0;                     // address of image[0]
@@ -24,7 +31,11 @@ struct asm_result {
     std::vector<std::string> errors;  // "FILE:LINE: message", in source order
     std::string listing;              // when asked for: address, bytes, source line
     std::vector<std::string> files;   // every file read, for build dependencies
+    std::vector<asm_symbol_entry> symbols;  // sorted by name, when ok
 };
+
+// One line per symbol: name, value in hex, where it is defined.
+std::string asm_SymbolTable(const std::vector<asm_symbol_entry>& symbols);
 
 // Include paths are relative to the folder of the including file, then to
 // each of the include folders.

@@ -18,12 +18,16 @@ constexpr int64_t ADDRESS_SPACE = 0x10000;
 constexpr int MAX_PASSES = 12;
 constexpr size_t LIST_BYTES_PER_LINE = 5;
 constexpr size_t LIST_MAX_BYTES = 40;
+constexpr size_t LIST_CYCLES_WIDTH = 5;
 
-void list_line(asm_context& c, const char* head, std::string_view bytes_col, std::string_view src) {
+void list_line(asm_context& c, const char* head, std::string_view bytes_col, std::string_view cycles,
+               std::string_view src) {
     std::string& out = c.res->listing;
     out += head;
     out += bytes_col;
     for (size_t n = bytes_col.size(); n < 16; ++n) out += ' ';
+    out += cycles;
+    for (size_t n = cycles.size(); n < LIST_CYCLES_WIDTH; ++n) out += ' ';
     out += src;
     while (!out.empty() && out.back() == ' ') out.pop_back();
     out += '\n';
@@ -53,7 +57,10 @@ void list_statement(asm_context& c, bool has_op, const asm_value* shown_value) {
             col += hex;
         }
         std::string_view src = at == 0 ? c.text : (end == shown && shown < b.size() ? "..." : "");
-        list_line(c, head, col, src);
+        // `+`: the indexed post-byte adds its own cycles.
+        std::string cycles;
+        if (at == 0 && c.stmt_cycles >= 0) cycles = std::to_string(c.stmt_cycles) + (c.stmt_indexed ? "+" : "");
+        list_line(c, head, col, cycles, src);
         at = end;
     } while (at < shown);
 }
@@ -76,6 +83,8 @@ void asm_statement(asm_context& c, std::string_view raw) {
     c.text = raw;
     c.stmt_failed = false;
     c.stmt_bytes.clear();
+    c.stmt_cycles = -1;
+    c.stmt_indexed = false;
     c.stmt_start = c.loc;
 
     const asm_fields f = asm_split_fields(raw);
@@ -244,7 +253,7 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
             res.errors.push_back("-D " + name + "=" + expr + ": bad definition");
             continue;
         }
-        c.symbols[name] = asm_symbol{v.v, true, false, -2};
+        c.symbols[name] = asm_symbol{v.v, true, false, -2, {}, 0};
     }
     if (opt.org > 0xFFFF || (opt.org >= 0 && opt.size >= 0 && opt.org + static_cast<int64_t>(opt.size) > ADDRESS_SPACE) ||
         opt.size > ADDRESS_SPACE)
@@ -273,10 +282,13 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
 
     res.ok = res.errors.empty();
     res.base = static_cast<int>(c.base);
-    if (res.ok)
+    if (res.ok) {
         res.image.assign(c.mem.begin() + c.base, c.mem.begin() + c.limit);
-    else
+        res.symbols = asm_collect_symbols(c);
+        if (opt.listing && !res.symbols.empty()) res.listing += "\nSymbols:\n" + asm_SymbolTable(res.symbols);
+    } else {
         res.listing.clear();
+    }
     return res;
 }
 
@@ -328,13 +340,15 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
     auto [it, fresh] = c.symbols.try_emplace(full);
     asm_symbol& s = it->second;
     if (fresh) {
-        s = asm_symbol{v.v, v.known, is_set, c.stmt};
+        s = asm_symbol{v.v, v.known, is_set, c.stmt, c.file, c.line};
         return;
     }
     if (is_set && s.is_set) {
         s.value = v.v;
         s.known = v.known;
         s.def_stmt = c.stmt;
+        s.file = c.file;
+        s.line = c.line;
         return;
     }
     if (s.def_stmt != c.stmt || is_set != s.is_set) {

@@ -18,6 +18,9 @@ int cell_length(int cell) { return mc6809_opcodes[static_cast<size_t>(cell)].tai
 int prefix_length(int cell) { return cell >= MC6809_PAGE1 ? 1 : 0; }
 
 void emit_opcode(asm_context& c, int cell) {
+    const mc6809_opcode& op = mc6809_opcodes[static_cast<size_t>(cell)];
+    c.stmt_cycles = op.cycles;
+    c.stmt_indexed = op.adr == IDX;
     if (cell >= MC6809_PAGE2)
         asm_emit(c, 0x11);
     else if (cell >= MC6809_PAGE1)

@@ -16,6 +16,8 @@ struct asm_symbol {
     bool known = false;   // value available in the current pass
     bool is_set = false;  // SET symbols may be redefined
     int def_stmt = -1;    // statement that defines it; -2 for command-line defines
+    std::string file;     // where it is (last) defined, for the symbol table
+    int line = 0;
 };
 
 struct asm_value {
@@ -86,6 +88,8 @@ struct asm_context {
     int64_t low = -1, high = -1;     // emitted range of the first pass
     int64_t base = 0, limit = 0;     // image bounds in the final pass
     std::vector<uint8_t> stmt_bytes; // bytes of the current statement, for the listing
+    int stmt_cycles = -1;            // base cycles of the current instruction, for the listing
+    bool stmt_indexed = false;       // the indexed mode adds cycles of its own
 
     std::map<std::string, std::string> file_cache;
     int depth = 0;
@@ -139,6 +143,8 @@ bool asm_numeric_ref(const asm_context& c, int n, bool forward, int64_t& value);
 inline constexpr uint64_t ASM_MAX_FILE = 1u << 20;
 inline constexpr int ASM_MAX_INCLUDE_DEPTH = 16;
 void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set);
+// Every known symbol, sorted, with where it is defined.
+std::vector<asm_symbol_entry> asm_collect_symbols(const asm_context& c);
 // Contents of a file, read once per run; nullptr when it cannot be read.
 const std::string* asm_load(asm_context& c, const std::string& path);
 void asm_include(asm_context& c, const std::string& path);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
-    "               [--depfile FILE] [-D NAME=VALUE]... [-I DIR]...\n"
+    "               [--symbols FILE] [--depfile FILE] [-D NAME=VALUE]... [-I DIR]...\n"
     "               [--k7 NAME[.EXT] [--exec HEX] [--append] | --srec | --ihex]\n";
 
 // Hex for --org; the others are decimal unless written $xx or 0xXX.
@@ -90,7 +90,7 @@ int usage(const char* why) {
 
 int main(int argc, char** argv) {
     asm_options opt;
-    std::string source, output, list_file, dep_file;
+    std::string source, output, list_file, dep_file, symbol_file;
     std::optional<asm_k7_name> k7_name;
     long exec_address = -1;
     bool append = false;
@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
             if (!value(v)) return usage("--list needs a file name");
             list_file = v;
             opt.listing = true;
+        } else if (a == "--symbols") {
+            if (!value(v)) return usage("--symbols needs a file name");
+            symbol_file = v;
         } else if (a == "--depfile") {
             if (!value(v)) return usage("--depfile needs a file name");
             dep_file = v;
@@ -196,6 +199,13 @@ int main(int argc, char** argv) {
     if (!list_file.empty() && !write_file(list_file, res.listing.data(), res.listing.size())) {
         std::fprintf(stderr, "to7-asm: cannot write %s\n", list_file.c_str());
         return 1;
+    }
+    if (!symbol_file.empty()) {
+        const std::string table = asm_SymbolTable(res.symbols);
+        if (!write_file(symbol_file, table.data(), table.size())) {
+            std::fprintf(stderr, "to7-asm: cannot write %s\n", symbol_file.c_str());
+            return 1;
+        }
     }
     if (!dep_file.empty()) {
         std::string deps = make_escape(output) + ":";

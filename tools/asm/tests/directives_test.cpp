@@ -162,11 +162,15 @@ TEST(Directives, ListingShowsAddressBytesAndSource) {
                                     opt);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.listing,
-              "                      * monitor\n"
-              "E800  8E 12 34        start   LDX #$1234 ; comment\n"
-              "=0042                 K       EQU $42\n"
-              "E803  41 42 43 44 45          FCC \"ABCDEFG\"\n"
-              "E808  46 47\n");
+              "                           * monitor\n"
+              "E800  8E 12 34        3    start   LDX #$1234 ; comment\n"
+              "=0042                      K       EQU $42\n"
+              "E803  41 42 43 44 45               FCC \"ABCDEFG\"\n"
+              "E808  46 47\n"
+              "\n"
+              "Symbols:\n"
+              "K      $0042  t.asm:3\n"
+              "start  $E800  t.asm:2\n");
 }
 
 }  // namespace

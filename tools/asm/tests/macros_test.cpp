@@ -73,11 +73,11 @@ TEST(Macros, TheListingShowsTheExpansion) {
                                     opt);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.listing,
-              "                      two     MACRO\n"
-              "                              FCB \\1,\\1\n"
-              "                              ENDM\n"
-              "1000                          two 7\n"
-              "1000  07 07                   FCB 7,7\n");
+              "                           two     MACRO\n"
+              "                                   FCB \\1,\\1\n"
+              "                                   ENDM\n"
+              "1000                               two 7\n"
+              "1000  07 07                        FCB 7,7\n");
 }
 
 }  // namespace

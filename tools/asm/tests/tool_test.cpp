@@ -43,7 +43,7 @@ TEST(Tool, RomImageOfExactSize) {
     EXPECT_EQ(rom[6], 0xFF);
     EXPECT_EQ(rom[6142], 0xE8);
     EXPECT_EQ(rom[6143], 0x00);
-    EXPECT_NE(read_text(dir + "/monitor.lst").find("E800  10 CE 61 00     reset   LDS #$6100"), std::string::npos);
+    EXPECT_NE(read_text(dir + "/monitor.lst").find("E800  10 CE 61 00     4    reset   LDS #$6100"), std::string::npos);
 }
 
 TEST(Tool, ErrorsGiveStatusOneAndNoImage) {
