@@ -14,6 +14,7 @@ struct asm_options {
     std::vector<std::pair<std::string, std::string>> defines;  // NAME, value expression
     std::vector<std::string> include_dirs;  // searched after the including file's folder
     bool listing = false;
+    bool werror = false;  // warnings fail the run as errors do
 };
 
 struct asm_symbol_entry {
@@ -28,7 +29,8 @@ struct asm_result {
     int base = 0;                     // address of image[0]
     int start = -1;                   // END's operand; -1 when END gives none
     std::vector<uint8_t> image;
-    std::vector<std::string> errors;  // "FILE:LINE: message", in source order
+    std::vector<std::string> errors;  // "FILE:LINE: message (column N: text)", in source order
+    std::vector<std::string> warnings;  // "FILE:LINE: warning: message (column N: text)"
     std::string listing;              // when asked for: address, bytes, source line
     std::vector<std::string> files;   // every file read, for build dependencies
     std::vector<asm_symbol_entry> symbols;  // sorted by name, when ok

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -89,6 +90,9 @@ void asm_statement(asm_context& c, std::string_view raw) {
 
     const asm_fields f = asm_split_fields(raw);
     std::string_view label = f.label, op = f.op, rest = f.operand;
+    c.label_field = label;
+    c.op_field = op;
+    c.operand_field = rest;
     const std::string up = asm_directive_name(f.up);
     const bool has_op = !op.empty();
     const asm_value* shown = nullptr;
@@ -110,15 +114,20 @@ void asm_statement(asm_context& c, std::string_view raw) {
         bool label_ok = true;
         const int numeric = asm_numeric_label(label);
         if (numeric && (up == "EQU" || up == "SET")) {
-            asm_error(c, "a numeric label names an address");
+            asm_error_at(c, label, "a numeric label names an address");
             label_ok = false;
         } else if (!label.empty() && !numeric && !valid_name(label)) {
-            asm_error(c, "bad label " + std::string(label));
+            asm_error_at(c, label, "bad label " + std::string(label));
             label_ok = false;
+        } else if (!label.empty() && !numeric && up != "MACRO") {
+            const std::string spelt = asm_upper(label);
+            if (asm_is_mnemonic(spelt) || asm_is_directive(spelt))
+                asm_warning(c, label, "label " + std::string(label) + " is spelt like the " +
+                                          (asm_is_mnemonic(spelt) ? "instruction " : "directive ") + spelt);
         }
         if (up == "EQU" || up == "SET") {
             if (label.empty())
-                asm_error(c, "missing label");
+                asm_error_at(c, op, "missing label");
             else if (asm_eval(c, rest, value) && label_ok)
                 asm_define(c, label, value, up == "SET");
             else if (label_ok)
@@ -159,7 +168,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 else if (asm_is_mnemonic(up))
                     asm_instruction(c, up, rest);
                 else
-                    asm_error(c, "unknown mnemonic " + std::string(op));
+                    asm_error_at(c, op, "unknown mnemonic " + std::string(op));
             }
         }
     }
@@ -216,6 +225,8 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         return;
     }
     run_lines(c, *text);
+    c.text = {};
+    c.label_field = c.op_field = c.operand_field = {};
     if (!c.recording.empty()) {
         const asm_macro& m = c.macros[c.recording];
         c.file = m.file;
@@ -255,6 +266,7 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
         }
         c.symbols[name] = asm_symbol{v.v, true, false, -2, {}, 0};
     }
+    c.text = {};
     if (opt.org > 0xFFFF || (opt.org >= 0 && opt.size >= 0 && opt.org + static_cast<int64_t>(opt.size) > ADDRESS_SPACE) ||
         opt.size > ADDRESS_SPACE)
         res.errors.push_back(path + ": image does not fit below $10000");
@@ -280,6 +292,10 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
     res.listing.clear();
     run_pass(c, MAX_PASSES, true, path);
 
+    if (opt.werror && !res.warnings.empty()) {
+        res.errors.insert(res.errors.begin(), res.warnings.begin(), res.warnings.end());
+        res.warnings.clear();
+    }
     res.ok = res.errors.empty();
     res.base = static_cast<int>(c.base);
     if (res.ok) {
@@ -294,12 +310,53 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
 
 }  // namespace
 
-void asm_error(asm_context& c, const std::string& msg) {
+namespace {
+
+// " (column N: text)" when `where` lies in the current line; tabs count as one column.
+std::string position(const asm_context& c, std::string_view where) {
+    const std::less<const char*> before;
+    const char* line = c.text.data();
+    if (!line || !where.data() || before(where.data(), line) ||
+        before(line + c.text.size(), where.data() + where.size()))
+        return {};
+    std::string at = " (column " + std::to_string(where.data() - line + 1);
+    if (!where.empty()) at += ": " + std::string(where);
+    return at + ")";
+}
+
+std::string_view default_where(const asm_context& c) {
+    if (!c.operand_field.empty()) return c.operand_field;
+    if (!c.op_field.empty()) return c.op_field;
+    return c.label_field;
+}
+
+}  // namespace
+
+void asm_error(asm_context& c, const std::string& msg) { asm_error_at(c, default_where(c), msg); }
+
+void asm_error_at(asm_context& c, std::string_view where, const std::string& msg) {
     c.stmt_failed = true;
     if (!c.final_pass) return;
-    std::string e = c.file + ":" + std::to_string(c.line) + ": " + msg;
-    if (!c.res->errors.empty() && c.res->errors.back() == e) return;
-    c.res->errors.push_back(std::move(e));
+    const std::string head = c.file + ":" + std::to_string(c.line) + ": " + msg;
+    // One fault found twice on a line (a value read by two checks) is reported once.
+    if (!c.res->errors.empty() && c.res->errors.back().starts_with(head)) return;
+    c.res->errors.push_back(head + position(c, where));
+}
+
+void asm_warning(asm_context& c, std::string_view where, const std::string& msg) {
+    if (!c.final_pass) return;
+    c.res->warnings.push_back(c.file + ":" + std::to_string(c.line) + ": warning: " + msg + position(c, where));
+}
+
+int64_t asm_cut(asm_context& c, const asm_value& v, int bits, std::string_view where) {
+    const int64_t size = int64_t{1} << bits;
+    if (v.known && (v.v < -size / 2 || v.v >= size)) {
+        char msg[80];
+        std::snprintf(msg, sizeof msg, "value %lld cut to %d bits ($%0*llX)", static_cast<long long>(v.v), bits,
+                      bits / 4, static_cast<unsigned long long>(v.v & (size - 1)));
+        asm_warning(c, where, msg);
+    }
+    return v.v & (size - 1);
 }
 
 void asm_emit(asm_context& c, int byte) {
@@ -352,7 +409,7 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
         return;
     }
     if (s.def_stmt != c.stmt || is_set != s.is_set) {
-        asm_error(c, "duplicate label " + std::string(name));
+        asm_error_at(c, name, "duplicate label " + std::string(name));
         return;
     }
     if (v.known) {
@@ -389,7 +446,8 @@ void asm_include(asm_context& c, const std::string& path) {
     }
     std::string file = c.file;
     int line = c.line;
-    std::string_view saved_text = c.text;
+    std::string_view saved_text = c.text, saved_label = c.label_field, saved_op = c.op_field,
+                     saved_operand = c.operand_field;
     ++c.depth;
     c.file = path;
     run_lines(c, *text);
@@ -397,6 +455,9 @@ void asm_include(asm_context& c, const std::string& path) {
     c.file = file;
     c.line = line;
     c.text = saved_text;
+    c.label_field = saved_label;
+    c.op_field = saved_op;
+    c.operand_field = saved_operand;
 }
 
 asm_result asm_AssembleFile(const std::string& path, const asm_options& options) {

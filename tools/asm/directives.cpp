@@ -78,8 +78,7 @@ void bytes(asm_context& c, const std::string& up, std::string_view operand) {
             }
             asm_value v;
             asm_eval(c, item, v);
-            asm_in_range(c, v, -128, 255);
-            out.push_back(static_cast<uint8_t>(v.v & 0xFF));
+            out.push_back(static_cast<uint8_t>(asm_cut(c, v, 8, item)));
         }
     }
     if (up == "FCS" && !out.empty()) out.back() |= 0x80;
@@ -92,9 +91,10 @@ void words(asm_context& c, std::string_view operand, int size) {
     for (std::string_view item : asm_split_commas(operand)) {
         asm_value v;
         asm_eval(c, item, v);
-        if (size == 2) asm_in_range(c, v, -32768, 65535);
+        int64_t value = v.v;
+        if (size == 2) value = asm_cut(c, v, 16, asm_trim(item));
         else asm_in_range(c, v, -2147483648LL, 4294967295LL);
-        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) asm_emit(c, static_cast<int>((v.v >> shift) & 0xFF));
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) asm_emit(c, static_cast<int>((value >> shift) & 0xFF));
     }
 }
 

@@ -29,8 +29,12 @@ struct parser {
         skip();
         return i + 1 < s.size() && s[i] == two[0] && s[i + 1] == two[1];
     }
-    void fail(const std::string& msg) {
-        if (!failed) asm_error(c, msg);
+    // Points at the text from `from` up to the parser's position (to the end when none is read).
+    void fail(const std::string& msg, size_t from = std::string_view::npos) {
+        if (from == std::string_view::npos) from = i;
+        std::string_view where = i > from ? s.substr(from, i - from) : asm_trim(s.substr(std::min(from, s.size())));
+        if (where.empty()) where = s.substr(std::min(from, s.size()), 0);
+        if (!failed) asm_error_at(c, where, msg);
         failed = true;
     }
 
@@ -53,6 +57,7 @@ int digit_value(char ch) {
 // Prefixes $ % @ 0x 0b, suffixes H (hex), Q or O (octal), B (binary).
 asm_value parser::number() {
     int radix = 10;
+    const size_t token = i;
     size_t start = i, end = i;
     if (s[i] == '$' || s[i] == '%' || s[i] == '@') {
         radix = s[i] == '$' ? 16 : s[i] == '%' ? 2 : 8;
@@ -69,7 +74,7 @@ asm_value parser::number() {
         if (n && (dir == 'F' || dir == 'B')) {
             if (asm_numeric_ref(c, n, dir == 'F', value)) return {value, true};
             if (dir == 'F') {
-                if (c.final_pass) fail("undefined label " + std::string(digits));
+                if (c.final_pass) fail("undefined label " + std::string(digits), token);
                 return {0, false};
             }
         }
@@ -95,18 +100,18 @@ asm_value parser::number() {
         if (ch == '_') continue;
         int d = digit_value(ch);
         if (d >= radix) {
-            fail("bad number");
+            fail("bad number", token);
             return {};
         }
         v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
         if (v > 0xFFFFFFFFull) too_big = true;
     }
     if (digits.empty()) {
-        fail("bad number");
+        fail("bad number", token);
         return {};
     }
     if (too_big) {
-        fail("value out of range");
+        fail("value out of range", token);
         return {};
     }
     return {static_cast<int64_t>(v), true};
@@ -165,7 +170,7 @@ asm_value parser::primary() {
         std::string_view name = s.substr(start, i - start);
         auto it = c.symbols.find(asm_symbol_name(c, name));
         if (it != c.symbols.end() && it->second.known) return {it->second.value, true};
-        if (c.final_pass) fail("undefined label " + std::string(name));
+        if (c.final_pass) fail("undefined label " + std::string(name), start);
         return {0, false};
     }
     fail("bad expression");
@@ -235,6 +240,8 @@ asm_value parser::binary(int level) {
         fail("expression too deep");
         return {};
     }
+    skip();
+    const size_t from = i;
     asm_value left = binary(level + 1);
     char op = 0;
     while (!failed && match_op(*this, level, op)) {
@@ -260,14 +267,14 @@ asm_value parser::binary(int level) {
         case 'L':
         case 'R':
             if (known && (b < 0 || b > 63)) {
-                fail("value out of range");
+                fail("value out of range", from);
                 return {};
             }
             if (b >= 0 && b <= 63) r = op == 'L' ? wrap(ua << b) : a >> b;
             break;
         default:  // '/' and '%'
             if (known && b == 0) {
-                fail("division by zero");
+                fail("division by zero", from);
                 return {};
             }
             if (b == 0) break;

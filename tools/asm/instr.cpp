@@ -28,7 +28,11 @@ void emit_opcode(asm_context& c, int cell) {
     asm_emit(c, cell & 0xFF);
 }
 
-void bad_operand(asm_context& c) { asm_error(c, "bad operand"); }
+// Says why the operand is refused, pointing at its offending part.
+void bad_operand(asm_context& c, const std::string& why, std::string_view where) {
+    asm_error_at(c, where, "bad operand: " + why);
+}
+void bad_operand(asm_context& c, const std::string& why) { asm_error(c, "bad operand: " + why); }
 
 // TFR/EXG register codes; -1 for no such register.
 int exg_code(std::string_view name) {
@@ -62,16 +66,16 @@ char take_force(std::string_view& s) {
     return 0;
 }
 
-void stack_list(asm_context& c, int cell, std::string_view operand) {
+void stack_list(asm_context& c, std::string_view mne, int cell, std::string_view operand) {
     emit_opcode(c, cell);
     operand = asm_trim(operand);
     if (!operand.empty() && operand[0] == '#') {
         asm_value v;
         asm_eval(c, operand.substr(1), v);
-        asm_in_range(c, v, -128, 255);
-        asm_emit(c, static_cast<int>(v.v));
+        asm_emit(c, static_cast<int>(asm_cut(c, v, 8, operand.substr(1))));
         return;
     }
+    if (operand.empty()) asm_warning(c, c.op_field, std::string(mne) + " without registers does nothing");
     // Bit 6 names the other stack: U for the S stack, S for the U stack.
     bool s_stack = (cell & 0xFF) == 0x34 || (cell & 0xFF) == 0x35;
     int mask = 0;
@@ -89,7 +93,8 @@ void stack_list(asm_context& c, int cell, std::string_view operand) {
             else if (up == "D") bit = 0x06;
             else if (up == "CC") bit = 0x01;
             if (bit == 0) {
-                bad_operand(c);
+                bad_operand(c, std::string(asm_trim(item)) + " is not a register " + std::string(mne) + " can take",
+                            asm_trim(item));
                 break;
             }
             mask |= bit;
@@ -98,20 +103,28 @@ void stack_list(asm_context& c, int cell, std::string_view operand) {
     asm_emit(c, mask);
 }
 
-void register_pair(asm_context& c, int cell, std::string_view operand) {
+void register_pair(asm_context& c, std::string_view mne, int cell, std::string_view operand) {
     emit_opcode(c, cell);
     operand = asm_trim(operand);
     if (!operand.empty() && operand[0] == '#') {
         asm_value v;
         asm_eval(c, operand.substr(1), v);
-        asm_in_range(c, v, 0, 255);
-        asm_emit(c, static_cast<int>(v.v));
+        asm_emit(c, static_cast<int>(asm_cut(c, v, 8, operand.substr(1))));
         return;
     }
     auto parts = asm_split_commas(operand);
-    int from = parts.size() == 2 ? exg_code(parts[0]) : -1;
-    int to = parts.size() == 2 ? exg_code(parts[1]) : -1;
-    if (from < 0 || to < 0) bad_operand(c);
+    int from = -1, to = -1;
+    if (parts.size() != 2) {
+        bad_operand(c, std::string(mne) + " takes two registers");
+    } else if ((from = exg_code(parts[0])) < 0) {
+        bad_operand(c, std::string(asm_trim(parts[0])) + " is no register", asm_trim(parts[0]));
+    } else if ((to = exg_code(parts[1])) < 0) {
+        bad_operand(c, std::string(asm_trim(parts[1])) + " is no register", asm_trim(parts[1]));
+    } else if ((from < 8) != (to < 8)) {
+        // The processor moves $FF or the low byte across sizes: seldom what was meant.
+        asm_warning(c, operand, std::string(mne) + " between registers of different sizes: " +
+                                    std::string(asm_trim(parts[0])) + " and " + std::string(asm_trim(parts[1])));
+    }
     asm_emit(c, ((from & 0xF) << 4) | (to & 0xF));
 }
 
@@ -136,13 +149,10 @@ void immediate(asm_context& c, int cell, std::string_view expr) {
     asm_value v;
     asm_eval(c, expr, v);
     emit_opcode(c, cell);
-    if (bytes == 1) {
-        asm_in_range(c, v, -128, 255);
-        asm_emit(c, static_cast<int>(v.v & 0xFF));
-    } else {
-        asm_in_range(c, v, -32768, 65535);
-        asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
-    }
+    if (bytes == 1)
+        asm_emit(c, static_cast<int>(asm_cut(c, v, 8, expr)));
+    else
+        asm_emit_word(c, static_cast<int>(asm_cut(c, v, 16, expr)));
 }
 
 // Constant offset from X, Y, U or S: the shortest form the first pass allows.
@@ -208,7 +218,7 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
         asm_value v;
         asm_eval(c, e, v);
         emit_opcode(c, cell);
-        if (force == '<') bad_operand(c);
+        if (force == '<') bad_operand(c, "[address] has no 8-bit form");
         asm_in_range(c, v, -32768, 65535);
         asm_emit(c, 0x9F);
         asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
@@ -216,7 +226,7 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
     }
     if (parts.size() != 2) {
         emit_opcode(c, cell);
-        bad_operand(c);
+        bad_operand(c, "an indexed operand is offset,register");
         return;
     }
     std::string_view left = asm_trim(parts[0]);
@@ -227,14 +237,22 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
     int rr = index_reg(reg);
     bool pc = reg == "PC" || reg == "PCR";
 
-    if ((rr < 0 && !pc) || dec > 2 || inc > 2 || (dec && inc) || ((dec || inc) && (pc || !left.empty()))) {
+    const std::string_view reg_text = asm_trim(parts[1]);
+    const char* why = rr < 0 && !pc ? nullptr
+                      : dec > 2 || inc > 2 ? "at most two + or -"
+                      : dec && inc ? "both increment and decrement"
+                      : (dec || inc) && pc ? "PC has no auto increment"
+                      : (dec || inc) && !left.empty() ? "an auto increment takes no offset"
+                      : "";
+    if (!why || *why) {
         emit_opcode(c, cell);
-        bad_operand(c);
+        if (why) bad_operand(c, why, reg_text);
+        else bad_operand(c, std::string(reg_text) + " is not X, Y, U, S, PC or PCR", reg_text);
         return;
     }
     if (dec || inc) {
         // The processor has no [,R+] nor [,-R].
-        if (indirect && (dec == 1 || inc == 1)) bad_operand(c);
+        if (indirect && (dec == 1 || inc == 1)) bad_operand(c, "no indirect form with a single + or -", reg_text);
         int nibble = inc == 1 ? 0 : inc == 2 ? 1 : dec == 1 ? 2 : 3;
         emit_opcode(c, cell);
         asm_emit(c, 0x80 | rr << 5 | ind | nibble);
@@ -249,7 +267,7 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
     }
     if (left.empty()) {
         emit_opcode(c, cell);
-        bad_operand(c);
+        bad_operand(c, "PC-relative needs an offset");
         return;
     }
     char force = take_force(left);
@@ -275,7 +293,7 @@ void memory(asm_context& c, const asm_opentry& e, std::string_view operand) {
     if (direct && !e.has(DIR)) direct = false;
     if (!direct && !e.has(EXT)) {
         emit_opcode(c, e.cell[DIR] >= 0 ? e.cell[DIR] : e.cell[IDX]);
-        bad_operand(c);
+        bad_operand(c, e.has(DIR) ? "no extended form" : "an indexed operand is needed");
         return;
     }
     if (direct) {
@@ -306,19 +324,19 @@ void asm_instruction(asm_context& c, std::string_view upper_mne, std::string_vie
     }
     const asm_opentry& e = *found;
 
-    if (upper_mne == "TFR" || upper_mne == "EXG") return register_pair(c, e.cell[INH], operand);
-    if (upper_mne.substr(0, 3) == "PSH" || upper_mne.substr(0, 3) == "PUL")
-        return stack_list(c, e.cell[IMM], operand);
+    const std::string mne(upper_mne);
+    if (mne == "TFR" || mne == "EXG") return register_pair(c, mne, e.cell[INH], operand);
+    if (mne.starts_with("PSH") || mne.starts_with("PUL")) return stack_list(c, mne, e.cell[IMM], operand);
     if (e.has(REL)) {
         if (operand.empty()) {
             emit_opcode(c, e.cell[REL]);
-            return bad_operand(c);
+            return bad_operand(c, "a branch needs a target");
         }
         return branch(c, e.cell[REL], operand);
     }
     if (e.has(INH)) {
         emit_opcode(c, e.cell[INH]);
-        if (!operand.empty()) bad_operand(c);
+        if (!operand.empty()) bad_operand(c, mne + " takes no operand");
         return;
     }
     if (operand.empty()) {
@@ -326,18 +344,15 @@ void asm_instruction(asm_context& c, std::string_view upper_mne, std::string_vie
         return;
     }
     if (operand[0] == '#') {
-        if (!e.has(IMM)) return bad_operand(c);
+        if (!e.has(IMM)) return bad_operand(c, mne + " has no immediate form");
         return immediate(c, e.cell[IMM], operand.substr(1));
     }
-    if (!e.has(IDX) && !e.has(DIR) && !e.has(EXT)) return bad_operand(c);
+    if (!e.has(IDX) && !e.has(DIR) && !e.has(EXT)) return bad_operand(c, mne + " takes only an immediate operand");
+    if (!e.has(IDX)) return bad_operand(c, mne + " has no indexed form");
     if (operand[0] == '[') {
-        if (operand.back() != ']' || !e.has(IDX)) return bad_operand(c);
+        if (operand.back() != ']') return bad_operand(c, "missing ]");
         return indexed(c, e.cell[IDX], operand.substr(1, operand.size() - 2), true);
     }
-    if (asm_split_commas(operand).size() > 1) {
-        if (!e.has(IDX)) return bad_operand(c);
-        return indexed(c, e.cell[IDX], operand, false);
-    }
-    if (!e.has(DIR) && !e.has(EXT)) return bad_operand(c);
+    if (asm_split_commas(operand).size() > 1) return indexed(c, e.cell[IDX], operand, false);
     memory(c, e, operand);
 }

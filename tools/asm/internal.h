@@ -77,10 +77,11 @@ struct asm_context {
     std::vector<uint8_t> stmt_unknown;  // an operand value was unknown in the first pass
     std::vector<int64_t> stmt_loc;      // location counter after each statement
 
-    // Where the current statement comes from.
+    // Where the current statement comes from, and its fields (views into text).
     std::string file;
     int line = 0;
     std::string_view text;
+    std::string_view label_field, op_field, operand_field;
 
     // Image being built, whole address space; only the final pass writes it.
     std::vector<uint8_t> mem;
@@ -95,8 +96,15 @@ struct asm_context {
     int depth = 0;
 };
 
-// Reports an error at the current line (final pass only).
+// Reports an error at the current line (final pass only), pointing at the
+// operand field, else the operation, else the label.
 void asm_error(asm_context& c, const std::string& msg);
+// Points at `where`, a part of the current line (an empty view: its position only).
+void asm_error_at(asm_context& c, std::string_view where, const std::string& msg);
+void asm_warning(asm_context& c, std::string_view where, const std::string& msg);
+// The low `bits` bits of a value, with a warning when that cuts it (it fits
+// neither as a signed nor as an unsigned number of that size).
+int64_t asm_cut(asm_context& c, const asm_value& v, int bits, std::string_view where);
 void asm_emit(asm_context& c, int byte);
 void asm_emit_word(asm_context& c, int word);
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
-    "               [--symbols FILE] [--depfile FILE] [-D NAME=VALUE]... [-I DIR]...\n"
+    "               [--symbols FILE] [--depfile FILE] [-D NAME=VALUE]... [-I DIR]... [-Werror]\n"
     "               [--k7 NAME[.EXT] [--exec HEX] [--append] | --srec | --ihex]\n";
 
 // Hex for --org; the others are decimal unless written $xx or 0xXX.
@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
             if (!value(v)) return usage("--list needs a file name");
             list_file = v;
             opt.listing = true;
+        } else if (a == "-Werror") {
+            opt.werror = true;
         } else if (a == "--symbols") {
             if (!value(v)) return usage("--symbols needs a file name");
             symbol_file = v;
@@ -171,6 +173,7 @@ int main(int argc, char** argv) {
     if ((srec ? 1 : 0) + (intel ? 1 : 0) + (k7_name ? 1 : 0) > 1) return usage("one output format at a time");
 
     asm_result res = asm_AssembleFile(source, opt);
+    for (const std::string& w : res.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     for (const std::string& e : res.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!res.ok) {
         // A stale image from an earlier run must not pass for this one; a

@@ -53,10 +53,10 @@ TEST(Conditions, NestedDefinedAndSkippedLines) {
 TEST(Conditions, Errors) {
     struct { const char* source; const char* error; } cases[] = {
         {"        IF 1\n        NOP\n", "test.asm:1: IF without ENDIF"},
-        {"        ENDIF\n", "test.asm:1: ENDIF without IF"},
-        {"        ELSE\n", "test.asm:1: ELSE without IF"},
-        {"        IF 0\n        ELSE\n        ELSE\n        ENDIF\n", "test.asm:3: second ELSE"},
-        {"        IF later\n        ENDIF\nlater   EQU 1\n", "test.asm:1: value must be defined before this line"},
+        {"        ENDIF\n", "test.asm:1: ENDIF without IF (column 9: ENDIF)"},
+        {"        ELSE\n", "test.asm:1: ELSE without IF (column 9: ELSE)"},
+        {"        IF 0\n        ELSE\n        ELSE\n        ENDIF\n", "test.asm:3: second ELSE (column 9: ELSE)"},
+        {"        IF later\n        ENDIF\nlater   EQU 1\n", "test.asm:1: value must be defined before this line (column 12: later)"},
     };
     for (const auto& c : cases) {
         auto errors = assemble_errors(c.source);

@@ -204,7 +204,7 @@ TEST(Directives, EndRecordsTheStartAndChecksItsOperand) {
     EXPECT_EQ(r.start, 0x1001);
     auto errors = assemble_errors("        NOP\n        END nowhere\n", opt);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "test.asm:2: undefined label nowhere");
+    EXPECT_EQ(errors[0], "test.asm:2: undefined label nowhere (column 13: nowhere)");
 }
 
 TEST(Directives, UseAndTheIncludeSearchPath) {
@@ -245,7 +245,7 @@ TEST(Directives, AtLocalLabelsLiveUntilABlankLineOrAGlobalLabel) {
     EXPECT_EQ(img, (bytes{0x12, 0x20, 0xFE, 0x20, 0xFC, 0x20, 0xFE, 0x12, 0x20, 0xFE}));
     auto errors = assemble_errors("a       NOP\n@x      NOP\n\n        BRA @x\n");
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), "test.asm:4: undefined label @x");
+    EXPECT_EQ(errors.front(), "test.asm:4: undefined label @x (column 13: @x)");
 }
 
 TEST(Directives, NumericLocalLabelsBackwardAndForward) {
@@ -261,10 +261,10 @@ TEST(Directives, NumericLocalLabelsBackwardAndForward) {
                           0x10, 0x08, 0x10, 0x10, 0x00, 0x03, 0x12}));
     auto errors = assemble_errors("        BRA 3F\n3       NOP\n        BRA 3F\n");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "test.asm:3: undefined label 3F");
+    EXPECT_EQ(errors[0], "test.asm:3: undefined label 3F (column 13: 3F)");
     errors = assemble_errors("100     NOP\n4       EQU 1\n");
-    EXPECT_EQ(errors, (std::vector<std::string>{"test.asm:1: bad label 100",
-                                                "test.asm:2: a numeric label names an address"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"test.asm:1: bad label 100 (column 1: 100)",
+                                                "test.asm:2: a numeric label names an address (column 1: 4)"}));
 }
 
 }  // namespace

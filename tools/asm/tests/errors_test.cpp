@@ -9,44 +9,40 @@ namespace {
 
 TEST(Errors, EachKindIsReportedWithItsLine) {
     struct { const char* source; const char* error; } cases[] = {
-        {"        NOP\n        LDA nowhere\n", "test.asm:2: undefined label nowhere"},
-        {"x NOP\nx NOP\n", "test.asm:2: duplicate label x"},
-        {"x EQU 1\nx SET 2\n", "test.asm:2: duplicate label x"},
-        {"        FCB n\nn       SET 1\n", "test.asm:1: undefined label n"},
-        {"        FOO 1\n", "test.asm:1: unknown mnemonic FOO"},
-        {"label   lda.w 1\n", "test.asm:1: unknown mnemonic lda.w"},
-        {"        LDA #256\n", "test.asm:1: value out of range"},
-        {"        LDA #-129\n", "test.asm:1: value out of range"},
-        {"        LDD #$10000\n", "test.asm:1: value out of range"},
-        {"        FCB 300\n", "test.asm:1: value out of range"},
-        {"        LDA <$1234\n", "test.asm:1: value out of range"},
-        {"        LDA <200,X\n", "test.asm:1: value out of range"},
-        {"        BRA *+130\n", "test.asm:1: branch out of range"},
-        {"        BEQ *-127\n", "test.asm:1: branch out of range"},
-        {"        STA #1\n", "test.asm:1: bad operand"},
-        {"        LDA [,X+]\n", "test.asm:1: bad operand"},
-        {"        LDA [,-X]\n", "test.asm:1: bad operand"},
-        {"        LDA ,Z\n", "test.asm:1: bad operand"},
-        {"        LDA 1,X+\n", "test.asm:1: bad operand"},
-        {"        LDA ,PC+\n", "test.asm:1: bad operand"},
-        {"        LEAX $1234\n", "test.asm:1: bad operand"},
-        {"        TFR A\n", "test.asm:1: bad operand"},
-        {"        TFR A,Q\n", "test.asm:1: bad operand"},
-        {"        PSHS A,Q\n", "test.asm:1: bad operand"},
-        {"        LDA\n", "test.asm:1: missing operand"},
-        {"        FDB 1/0\n", "test.asm:1: division by zero"},
-        {"        FDB (1+2\n", "test.asm:1: missing )"},
-        {"        FDB 1+\n", "test.asm:1: bad expression"},
-        {"        FDB 12AB\n", "test.asm:1: bad number"},
-        {"        FDB %102\n", "test.asm:1: bad number"},
-        {"        FCC \"abc\n", "test.asm:1: unterminated string"},
-        {"        RMB later\nlater   NOP\n", "test.asm:1: value must be defined before this line"},
-        {"        ORG $10000\n", "test.asm:1: value out of range"},
-        {"        INCLUDE missing.inc\n", "test.asm:1: cannot open missing.inc"},
-        {"        EQU 3\n", "test.asm:1: missing label"},
-        {"1abc    NOP\n", "test.asm:1: bad label 1abc"},
-        {"        ORG $FFFF\n        FDB 1\n", "test.asm:2: address beyond $FFFF"},
-        {"        FCB 1\n        ORG $1000\n        FCB 2\n", "test.asm:3: code overlaps earlier code at $1000"},
+        {"        NOP\n        LDA nowhere\n", "test.asm:2: undefined label nowhere (column 13: nowhere)"},
+        {"x NOP\nx NOP\n", "test.asm:2: duplicate label x (column 1: x)"},
+        {"x EQU 1\nx SET 2\n", "test.asm:2: duplicate label x (column 1: x)"},
+        {"        FCB n\nn       SET 1\n", "test.asm:1: undefined label n (column 13: n)"},
+        {"        FOO 1\n", "test.asm:1: unknown mnemonic FOO (column 9: FOO)"},
+        {"label   lda.w 1\n", "test.asm:1: unknown mnemonic lda.w (column 9: lda.w)"},
+        {"        LDA <$1234\n", "test.asm:1: value out of range (column 13: <$1234)"},
+        {"        LDA <200,X\n", "test.asm:1: value out of range (column 13: <200,X)"},
+        {"        BRA *+130\n", "test.asm:1: branch out of range (column 13: *+130)"},
+        {"        BEQ *-127\n", "test.asm:1: branch out of range (column 13: *-127)"},
+        {"        STA #1\n", "test.asm:1: bad operand: STA has no immediate form (column 13: #1)"},
+        {"        LDA [,X+]\n", "test.asm:1: bad operand: no indirect form with a single + or - (column 15: X+)"},
+        {"        LDA [,-X]\n", "test.asm:1: bad operand: no indirect form with a single + or - (column 15: -X)"},
+        {"        LDA ,Z\n", "test.asm:1: bad operand: Z is not X, Y, U, S, PC or PCR (column 14: Z)"},
+        {"        LDA 1,X+\n", "test.asm:1: bad operand: an auto increment takes no offset (column 15: X+)"},
+        {"        LDA ,PC+\n", "test.asm:1: bad operand: PC has no auto increment (column 14: PC+)"},
+        {"        LEAX $1234\n", "test.asm:1: bad operand: an indexed operand is needed (column 14: $1234)"},
+        {"        TFR A\n", "test.asm:1: bad operand: TFR takes two registers (column 13: A)"},
+        {"        TFR A,Q\n", "test.asm:1: bad operand: Q is no register (column 15: Q)"},
+        {"        PSHS A,Q\n", "test.asm:1: bad operand: Q is not a register PSHS can take (column 16: Q)"},
+        {"        LDA\n", "test.asm:1: missing operand (column 9: LDA)"},
+        {"        FDB 1/0\n", "test.asm:1: division by zero (column 13: 1/0)"},
+        {"        FDB (1+2\n", "test.asm:1: missing ) (column 17)"},
+        {"        FDB 1+\n", "test.asm:1: bad expression (column 15)"},
+        {"        FDB 12AB\n", "test.asm:1: bad number (column 13: 12AB)"},
+        {"        FDB %102\n", "test.asm:1: bad number (column 13: %102)"},
+        {"        FCC \"abc\n", "test.asm:1: unterminated string (column 13: \"abc)"},
+        {"        RMB later\nlater   NOP\n", "test.asm:1: value must be defined before this line (column 13: later)"},
+        {"        ORG $10000\n", "test.asm:1: value out of range (column 13: $10000)"},
+        {"        INCLUDE missing.inc\n", "test.asm:1: cannot open missing.inc (column 17: missing.inc)"},
+        {"        EQU 3\n", "test.asm:1: missing label (column 9: EQU)"},
+        {"1abc    NOP\n", "test.asm:1: bad label 1abc (column 1: 1abc)"},
+        {"        ORG $FFFF\n        FDB 1\n", "test.asm:2: address beyond $FFFF (column 13: 1)"},
+        {"        FCB 1\n        ORG $1000\n        FCB 2\n", "test.asm:3: code overlaps earlier code at $1000 (column 13: 2)"},
     };
     for (const auto& c : cases) {
         asm_options opt;
@@ -63,31 +59,31 @@ TEST(Errors, ImageBoundsAreErrors) {
     opt.size = 4;
     auto below = assemble_errors("        ORG $E000\n        NOP\n", opt);
     ASSERT_EQ(below.size(), 1u);
-    EXPECT_EQ(below[0], "test.asm:2: code below the image start");
+    EXPECT_EQ(below[0], "test.asm:2: code below the image start (column 9: NOP)");
     auto beyond = assemble_errors("        FCB 1,2,3\n        FDB 4\n", opt);
     ASSERT_EQ(beyond.size(), 1u);
-    EXPECT_EQ(beyond[0], "test.asm:2: image larger than its size");
+    EXPECT_EQ(beyond[0], "test.asm:2: image larger than its size (column 13: 4)");
 }
 
 TEST(Errors, AllErrorsOfARunAreReportedInOrder) {
     auto errors = assemble_errors(
-        "        LDA #300\n"
+        "        LDA <300\n"
         "        NOP\n"
         "        BOGUS\n"
         "        JMP nowhere\n");
-    EXPECT_EQ(errors, (std::vector<std::string>{"test.asm:1: value out of range",
-                                                "test.asm:3: unknown mnemonic BOGUS",
-                                                "test.asm:4: undefined label nowhere"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"test.asm:1: value out of range (column 13: <300)",
+                                                "test.asm:3: unknown mnemonic BOGUS (column 9: BOGUS)",
+                                                "test.asm:4: undefined label nowhere (column 13: nowhere)"}));
 }
 
 TEST(Errors, IncludedFilesReportTheirOwnNameAndLine) {
     std::string dir = scratch_dir("errors");
     write_text(dir + "/main.asm", "        NOP\n        INCLUDE part.inc\n        BAD\n");
-    write_text(dir + "/part.inc", "\n        LDA #999\n");
+    write_text(dir + "/part.inc", "\n        LDA <999\n");
     asm_result r = asm_AssembleFile(dir + "/main.asm", {});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.errors, (std::vector<std::string>{dir + "/part.inc:2: value out of range",
-                                                  dir + "/main.asm:3: unknown mnemonic BAD"}));
+    EXPECT_EQ(r.errors, (std::vector<std::string>{dir + "/part.inc:2: value out of range (column 13: <999)",
+                                                  dir + "/main.asm:3: unknown mnemonic BAD (column 9: BAD)"}));
 }
 
 TEST(Errors, RecursiveIncludeStops) {

@@ -122,7 +122,7 @@ TEST(K7, ToolWritesAndAppendsCassettes) {
     const std::string dir = scratch_dir("tool_k7");
     write_text(dir + "/a.asm", "        ORG $9000\n        NOP\nstart   RTS\n        END start\n");
     write_text(dir + "/b.asm", "        ORG $A000\n        FCB 1,2,3\n");
-    write_text(dir + "/bad.asm", "        LDA #$100\n");
+    write_text(dir + "/bad.asm", "        LDA <$100\n");
     const std::string tape = dir + "/t.k7", err = dir + "/err.txt";
     const auto src = [&](const char* f) { return "\"" + dir + "/" + f + "\" -o \"" + tape + "\""; };
 

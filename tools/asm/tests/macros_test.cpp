@@ -46,13 +46,13 @@ TEST(Macros, NestedCallsAndDefinitions) {
 
 TEST(Macros, Errors) {
     struct { const char* source; const char* error; } cases[] = {
-        {"m       MACRO\n        m\n        ENDM\n        m\n", "test.asm:4: macro calls nested more than 16 deep"},
+        {"m       MACRO\n        m\n        ENDM\n        m\n", "test.asm:4: macro calls nested more than 16 deep (column 9: m)"},
         {"m       MACRO\n        NOP\n", "test.asm:1: MACRO without ENDM"},
-        {"        ENDM\n", "test.asm:1: ENDM without MACRO"},
-        {"        MACRO\n        ENDM\n", "test.asm:1: missing label"},
-        {"m       MACRO\n        ENDM\nm       MACRO\n        ENDM\n", "test.asm:3: duplicate macro m"},
-        {"lda     MACRO\n        ENDM\n", "test.asm:1: a macro cannot be named LDA"},
-        {"        later\nlater   MACRO\n        ENDM\n", "test.asm:1: unknown mnemonic later"},
+        {"        ENDM\n", "test.asm:1: ENDM without MACRO (column 9: ENDM)"},
+        {"        MACRO\n        ENDM\n", "test.asm:1: missing label (column 9: MACRO)"},
+        {"m       MACRO\n        ENDM\nm       MACRO\n        ENDM\n", "test.asm:3: duplicate macro m (column 1: m)"},
+        {"lda     MACRO\n        ENDM\n", "test.asm:1: a macro cannot be named LDA (column 1: lda)"},
+        {"        later\nlater   MACRO\n        ENDM\n", "test.asm:1: unknown mnemonic later (column 9: later)"},
     };
     for (const auto& c : cases) {
         auto errors = assemble_errors(c.source);

@@ -48,14 +48,15 @@ TEST(Tool, RomImageOfExactSize) {
 
 TEST(Tool, ErrorsGiveStatusOneAndNoImage) {
     std::string dir = scratch_dir("tool_err");
-    write_text(dir + "/bad.asm", "        NOP\n        BRA far\n        RMB 200\nfar     NOP\n        LDA #$100\n");
+    write_text(dir + "/bad.asm", "        NOP\n        BRA far\n        RMB 200\nfar     NOP\n        LDA <$100\n");
     write_text(dir + "/out.bin", "stale");
     int rc = run("\"" + dir + "/bad.asm\" -o \"" + dir + "/out.bin\"", dir + "/err.txt");
     EXPECT_EQ(rc, 1);
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.bin"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.bin.tmp"));
     EXPECT_EQ(read_text(dir + "/err.txt"),
-              dir + "/bad.asm:2: branch out of range\n" + dir + "/bad.asm:5: value out of range\n");
+              dir + "/bad.asm:2: branch out of range (column 13: far)\n" + dir +
+                  "/bad.asm:5: value out of range (column 13: <$100)\n");
 }
 
 TEST(Tool, BadCommandLines) {
