@@ -1,5 +1,7 @@
 // Expression evaluation: C precedence over 64-bit values, Motorola number forms.
 #include <array>
+#include <bit>
+#include <cstdio>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -17,6 +19,10 @@ struct parser {
     size_t i = 0;
     int depth = 0;
     bool failed = false;
+    // One level, left to right, for | ^ & (as some assemblers read them), to
+    // warn where that reading differs; `bitwise` collects the ones met.
+    bool flat = false;
+    unsigned bitwise = 0;
 
     void skip() {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -210,10 +216,16 @@ constexpr std::array<std::array<const char*, 4>, LEVELS> operators = {{
 }};
 
 // The operator's code: its character, or a letter for the two-character ones.
+constexpr int BITWISE_OR = 2, BITWISE_AND = 4;
+constexpr std::array<const char*, 4> flat_bitwise = {"|", "^", "&"};
+
 bool match_op(parser& p, int level, char& op) {
     p.skip();
     std::string_view rest = p.s.substr(p.i);
-    for (const char* o : operators[static_cast<size_t>(level)]) {
+    const bool bitwise = level >= BITWISE_OR && level <= BITWISE_AND;
+    if (p.flat && bitwise && level != BITWISE_OR) return false;
+    const auto& ops = p.flat && bitwise ? flat_bitwise : operators[static_cast<size_t>(level)];
+    for (const char* o : ops) {
         if (!o) break;
         std::string_view t(o);
         if (rest.substr(0, t.size()) != t) continue;
@@ -228,6 +240,7 @@ bool match_op(parser& p, int level, char& op) {
         op = t[0];
         for (const auto& [name, code] : codes)
             if (t == name) op = code;
+        if (bitwise) p.bitwise |= 1u << (level - BITWISE_OR);
         p.i += t.size();
         return true;
     }
@@ -303,8 +316,23 @@ bool asm_eval(asm_context& c, std::string_view text, asm_value& out) {
     out = p.binary(0);
     p.skip();
     if (!p.failed && p.i < text.size()) p.fail("bad expression");
-    if (p.failed) out = {};
-    return !p.failed;
+    if (p.failed) {
+        out = {};
+        return false;
+    }
+    if (c.final_pass && out.known && std::popcount(p.bitwise) > 1) {
+        parser flat{c, text};
+        flat.flat = true;
+        const asm_value other = flat.binary(0);
+        if (!flat.failed && other.known && other.v != out.v) {
+            char msg[160];
+            std::snprintf(msg, sizeof msg,
+                          "| ^ & mixed without parentheses: here $%llX (C precedence), $%llX where they share one level",
+                          static_cast<unsigned long long>(out.v), static_cast<unsigned long long>(other.v));
+            asm_warning(c, asm_trim(text), msg);
+        }
+    }
+    return true;
 }
 
 bool asm_eval_sized(asm_context& c, std::string_view text, asm_value& out, bool& size_known) {

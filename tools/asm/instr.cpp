@@ -55,9 +55,15 @@ int index_reg(std::string_view up) {
     return -1;
 }
 
-// Strips a leading `<` or `>` size force.
+constexpr char FORCE_5BIT = '5';
+
+// Strips a leading size force: `<` 8 bits, `>` 16 bits, `<<` a 5-bit offset.
 char take_force(std::string_view& s) {
     s = asm_trim(s);
+    if (s.starts_with("<<")) {
+        s = asm_trim(s.substr(2));
+        return FORCE_5BIT;
+    }
     if (!s.empty() && (s[0] == '<' || s[0] == '>')) {
         char f = s[0];
         s = asm_trim(s.substr(1));
@@ -160,6 +166,13 @@ void offset_from_reg(asm_context& c, int cell, int rr, bool indirect, char force
                      const asm_value& v, bool size_known) {
     int ind = indirect ? 0x10 : 0;
     int size;  // offset bytes; 0 with bit 7 clear is the 5-bit form, -1 no offset
+    if (force == FORCE_5BIT) {
+        emit_opcode(c, cell);
+        if (indirect) bad_operand(c, "no 5-bit offset in an indirect form");
+        asm_in_range(c, v, -16, 15);
+        asm_emit(c, rr << 5 | static_cast<int>(v.v & 0x1F));
+        return;
+    }
     if (force == '<') size = 1;
     else if (force == '>' || !size_known) size = 2;
     else if (v.v == 0) size = -1;
@@ -192,7 +205,8 @@ void offset_from_pc(asm_context& c, int cell, bool relative, bool indirect, char
     int64_t off8 = relative ? v.v - (c.stmt_start + head + 1) : v.v;
     int64_t off16 = relative ? v.v - (c.stmt_start + head + 2) : v.v;
     bool short_form;
-    if (force == '<') short_form = true;
+    if (force == FORCE_5BIT) bad_operand(c, "no 5-bit offset from PC");
+    if (force == '<' || force == FORCE_5BIT) short_form = true;
     else if (force == '>' || !size_known) short_form = false;
     else short_form = off8 >= -128 && off8 <= 127;
     emit_opcode(c, cell);
@@ -218,7 +232,7 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
         asm_value v;
         asm_eval(c, e, v);
         emit_opcode(c, cell);
-        if (force == '<') bad_operand(c, "[address] has no 8-bit form");
+        if (force == '<' || force == FORCE_5BIT) bad_operand(c, "[address] is always 16 bits");
         asm_in_range(c, v, -32768, 65535);
         asm_emit(c, 0x9F);
         asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
@@ -282,6 +296,10 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
 
 void memory(asm_context& c, const asm_opentry& e, std::string_view operand) {
     char force = take_force(operand);
+    if (force == FORCE_5BIT) {
+        emit_opcode(c, e.cell[EXT] >= 0 ? e.cell[EXT] : e.cell[IDX]);
+        return bad_operand(c, "<< forces a 5-bit offset: only n,X n,Y n,U n,S");
+    }
     asm_value v;
     bool size_known = false;
     asm_eval_sized(c, operand, v, size_known);
