@@ -1,4 +1,4 @@
-// Public interface of the 6809 assembler: a two-pass assembler for Motorola
+// Public interface of the 6809 assembler: a multi-pass assembler for Motorola
 // syntax that turns a source file into a raw binary image.
 #pragma once
 
@@ -15,6 +15,9 @@ struct asm_options {
     std::vector<std::string> include_dirs;  // searched after the including file's folder
     bool listing = false;
     bool werror = false;  // warnings fail the run as errors do
+    // Forward references take their shortest forms too (passes until no size
+    // changes); false keeps every size the first pass chose.
+    bool optimise = true;
 };
 
 struct asm_symbol_entry {

@@ -1,8 +1,8 @@
 // Passes, source files, symbols, the image and the listing.
 //
-// Pass 1 decides every statement's size (see instr.cpp for the rule). Middle
-// passes, silent, resolve EQU chains that refer forward. The final pass
-// reports errors and writes the image.
+// Pass 1 sizes every statement (see instr.cpp for the rule). Middle passes,
+// silent, resolve EQU chains that refer forward and, with optimisation, shrink
+// sizes until nothing moves. The final pass reports errors and writes the image.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +16,8 @@
 namespace {
 
 constexpr int64_t ADDRESS_SPACE = 0x10000;
-constexpr int MAX_PASSES = 12;
+constexpr int MAX_PASSES = 12;           // first-pass sizes: EQU chains settle well before
+constexpr int MAX_OPTIMISE_PASSES = 100;  // sizes only shrink, or grow once for good
 constexpr size_t LIST_BYTES_PER_LINE = 5;
 constexpr size_t LIST_MAX_BYTES = 40;
 constexpr size_t LIST_CYCLES_WIDTH = 5;
@@ -174,8 +175,13 @@ void asm_statement(asm_context& c, std::string_view raw) {
     }
 
     auto i = static_cast<size_t>(idx);
-    if (c.pass == 1) {
-        if (c.stmt_loc.size() <= i) c.stmt_loc.resize(i + 1, 0);
+    if (c.pass == 1 || (c.opt->optimise && !c.final_pass)) {
+        if (c.stmt_loc.size() <= i) {
+            c.stmt_loc.resize(i + 1, 0);
+            c.changed = true;
+        } else if (c.stmt_loc[i] != c.loc) {
+            c.changed = true;
+        }
         c.stmt_loc[i] = c.loc;
     } else if (i >= c.stmt_loc.size() || c.stmt_loc[i] != c.loc) {
         if (!c.stmt_failed) asm_error(c, "size changed between passes");
@@ -214,6 +220,8 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.expansions = 0;
     c.ended = false;
     c.depth = 0;
+    // Sizes may change between passes: the emitted range is the last one's.
+    if (c.opt->optimise && !final_pass) c.low = c.high = -1;
     // A SET symbol has no value before its first assignment in the pass.
     for (auto& [name, s] : c.symbols)
         if (s.is_set) s.known = false;
@@ -274,11 +282,21 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
 
     run_pass(c, 1, false, path);
     size_t known = known_symbols(c);
-    for (int pass = 2; pass < MAX_PASSES; ++pass) {
+    bool settled = !opt.optimise;
+    for (int pass = 2; pass < (opt.optimise ? MAX_OPTIMISE_PASSES : MAX_PASSES); ++pass) {
+        c.changed = false;
         run_pass(c, pass, false, path);
         size_t now = known_symbols(c);
-        if (now == known) break;
+        if (now == known && (!opt.optimise || !c.changed)) {
+            settled = true;
+            break;
+        }
         known = now;
+    }
+    if (!settled) {
+        res.errors.push_back(path + ": sizes still change after " + std::to_string(MAX_OPTIMISE_PASSES) +
+                             " passes; --no-optimise keeps the first pass's");
+        return res;
     }
 
     c.base = opt.org >= 0 ? opt.org : (c.low >= 0 ? c.low : 0);
@@ -365,7 +383,7 @@ void asm_emit(asm_context& c, int byte) {
         if (a == ADDRESS_SPACE || c.stmt_start >= a) asm_error(c, "address beyond $FFFF");
         return;
     }
-    if (c.pass == 1) {
+    if (c.pass == 1 || (c.opt->optimise && !c.final_pass)) {
         if (c.low < 0 || a < c.low) c.low = a;
         if (a > c.high) c.high = a;
     }
@@ -413,6 +431,7 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
         return;
     }
     if (v.known) {
+        if (!s.known || s.value != v.v) c.changed = true;
         s.value = v.v;
         s.known = true;
     }

@@ -1,10 +1,13 @@
 // Instruction encoding: addressing-mode selection and operand bytes.
 //
-// Sizing rule: every size choice (direct or extended, 5/8/16-bit index offset,
-// 8/16-bit PC offset) is made from the operand's value as the first pass knows
-// it. An operand that is still unknown there (a forward reference) takes the
-// long form - extended, 16-bit offset - unless `<` forces the short one. Later
-// passes keep these choices, so every label keeps its first-pass address.
+// Sizing rule: a size choice (direct or extended, 5/8/16-bit index offset,
+// 8/16-bit PC offset) not forced by `<<`, `<` or `>` starts, in the first
+// pass, as the shortest form for a value known there and as the long form for
+// a value still unknown (a forward reference). Each later pass takes the
+// shortest form for the value of the previous pass, but never a longer one
+// than before, so the passes end; a short form the value no longer fits is
+// made long for good. The passes go on until no size changes. Without
+// optimisation (--no-optimise) later passes keep the first pass's choices.
 #include <array>
 #include <cctype>
 #include <string>
@@ -56,6 +59,27 @@ int index_reg(std::string_view up) {
 }
 
 constexpr char FORCE_5BIT = '5';
+
+// The form (an index into `lengths`, by growing length; the last is the
+// longest) for an operand whose shortest fitting form is `fit`.
+template <size_t N>
+int pick_form(asm_context& c, const asm_value& v, bool size_known, int fit, const std::array<int, N>& lengths) {
+    constexpr int longest = static_cast<int>(N) - 1;
+    if (!c.opt->optimise) return size_known ? fit : longest;
+    const auto i = static_cast<size_t>(c.stmt);
+    if (c.stmt_form.size() <= i) c.stmt_form.resize(i + 1, -1);
+    int8_t& form = c.stmt_form[i];
+    const int before = form;
+    if (c.pass == 1 || before < 0) form = static_cast<int8_t>(v.known ? fit : longest);
+    else if (before == longest + 1) return longest;  // made long for good
+    else if (!v.known) form = static_cast<int8_t>(before);
+    else if (lengths[static_cast<size_t>(fit)] <= lengths[static_cast<size_t>(before)]) form = static_cast<int8_t>(fit);
+    else form = static_cast<int8_t>(longest + 1);
+    return form > longest ? longest : form;
+}
+
+constexpr std::array<int, 4> INDEX_FORMS = {0, 0, 1, 2};  // no offset, 5, 8, 16 bits
+constexpr std::array<int, 2> TWO_FORMS = {1, 2};          // 8 or 16 bits
 
 // Strips a leading size force: `<` 8 bits, `>` 16 bits, `<<` a 5-bit offset.
 char take_force(std::string_view& s) {
@@ -174,11 +198,14 @@ void offset_from_reg(asm_context& c, int cell, int rr, bool indirect, char force
         return;
     }
     if (force == '<') size = 1;
-    else if (force == '>' || !size_known) size = 2;
-    else if (v.v == 0) size = -1;
-    else if (!indirect && v.v >= -16 && v.v <= 15) size = 0;
-    else if (v.v >= -128 && v.v <= 127) size = 1;
-    else size = 2;
+    else if (force == '>') size = 2;
+    else {
+        int fit = 2;
+        if (v.v == 0) fit = -1;
+        else if (!indirect && v.v >= -16 && v.v <= 15) fit = 0;
+        else if (v.v >= -128 && v.v <= 127) fit = 1;
+        size = pick_form(c, v, size_known, fit + 1, INDEX_FORMS) - 1;
+    }
     emit_opcode(c, cell);
     switch (size) {
     case -1: asm_emit(c, 0x84 | rr << 5 | ind); break;
@@ -207,8 +234,8 @@ void offset_from_pc(asm_context& c, int cell, bool relative, bool indirect, char
     bool short_form;
     if (force == FORCE_5BIT) bad_operand(c, "no 5-bit offset from PC");
     if (force == '<' || force == FORCE_5BIT) short_form = true;
-    else if (force == '>' || !size_known) short_form = false;
-    else short_form = off8 >= -128 && off8 <= 127;
+    else if (force == '>') short_form = false;
+    else short_form = pick_form(c, v, size_known, off8 >= -128 && off8 <= 127 ? 0 : 1, TWO_FORMS) == 0;
     emit_opcode(c, cell);
     if (relative) asm_in_range(c, v, 0, 0xFFFF);
     if (short_form) {
@@ -307,7 +334,7 @@ void memory(asm_context& c, const asm_opentry& e, std::string_view operand) {
     bool direct;
     if (force == '<') direct = true;
     else if (force == '>') direct = false;
-    else direct = size_known && on_page;
+    else direct = pick_form(c, v, size_known, on_page && e.has(DIR) ? 0 : 1, TWO_FORMS) == 0;
     if (direct && !e.has(DIR)) direct = false;
     if (!direct && !e.has(EXT)) {
         emit_opcode(c, e.cell[DIR] >= 0 ? e.cell[DIR] : e.cell[IDX]);

@@ -76,6 +76,10 @@ struct asm_context {
     // Sizing decisions of the first pass, kept by the later ones.
     std::vector<uint8_t> stmt_unknown;  // an operand value was unknown in the first pass
     std::vector<int64_t> stmt_loc;      // location counter after each statement
+    // With optimisation: the form each statement took in the last pass (see
+    // instr.cpp), and whether a pass moved a statement or changed a value.
+    std::vector<int8_t> stmt_form;
+    bool changed = false;
 
     // Where the current statement comes from, and its fields (views into text).
     std::string file;

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
     "               [--symbols FILE] [--depfile FILE] [-D NAME=VALUE]... [-I DIR]... [-Werror]\n"
+    "               [--no-optimise]\n"
     "               [--k7 NAME[.EXT] [--exec HEX] [--append] | --srec | --ihex]\n";
 
 // Hex for --org; the others are decimal unless written $xx or 0xXX.
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
             if (!value(v)) return usage("--list needs a file name");
             list_file = v;
             opt.listing = true;
+        } else if (a == "--no-optimise") {
+            opt.optimise = false;
         } else if (a == "-Werror") {
             opt.werror = true;
         } else if (a == "--symbols") {

@@ -128,6 +128,7 @@ TEST(Encode, StackListRejectsItsOwnPointer) {
     EXPECT_EQ(assemble_errors(line("PULU U")).size(), 1u);
 }
 
+// Without optimisation: the sizes of the first pass.
 TEST(Encode, ForwardReferencesTakeTheLongFormUnlessForced) {
     // fwd is on page 0, yet unknown when the sizes are decided.
     bytes img = assemble_ok(
@@ -138,7 +139,8 @@ TEST(Encode, ForwardReferencesTakeTheLongFormUnlessForced) {
         "        LEAX next,PCR\n"
         "next    LDA fwd\n"
         "        FDB next\n"
-        "fwd     EQU $12\n");
+        "fwd     EQU $12\n",
+        0x1000, false);
     EXPECT_EQ(img, (bytes{0xB6, 0x00, 0x12,           //
                           0x96, 0x12,                 //
                           0xA6, 0x89, 0x00, 0x12,     //
@@ -148,28 +150,70 @@ TEST(Encode, ForwardReferencesTakeTheLongFormUnlessForced) {
                           0x10, 0x10}));
 }
 
+TEST(Encode, ForwardReferencesTakeTheShortestFormWhenOptimised) {
+    bytes img = assemble_ok(
+        "        LDA fwd\n"
+        "        LDA <fwd\n"
+        "        LDA fwd,X\n"
+        "        LDA <fwd,X\n"
+        "        LEAX next,PCR\n"
+        "next    LDA fwd\n"
+        "        LDB >fwd\n"                // a force still holds
+        "        FDB next\n"
+        "fwd     EQU $12\n");
+    EXPECT_EQ(img, (bytes{0x96, 0x12,                 //
+                          0x96, 0x12,                 //
+                          0xA6, 0x88, 0x12,           // 18 needs 8 bits
+                          0xA6, 0x88, 0x12,           //
+                          0x30, 0x8C, 0x00,           // next is right after
+                          0x96, 0x12,                 //
+                          0xF6, 0x00, 0x12,           //
+                          0x10, 0x0D}));
+}
+
 TEST(Encode, ForwardSizesKeepLaterLabelsInPlace) {
     // A forward label in front of a backward branch: the branch target must be
-    // the label's final address.
-    bytes img = assemble_ok(
+    // the label's final address, with and without optimisation.
+    const char* src =
         "        JMP later\n"
         "loop    LEAX data,PCR\n"
         "later   BRA loop\n"
-        "data    FCB 1\n");
-    EXPECT_EQ(img, (bytes{0x7E, 0x10, 0x07,           // JMP $1007
-                          0x30, 0x8D, 0x00, 0x02,     // LEAX $1009,PCR from $1003
-                          0x20, 0xFA,                 // BRA $1003 from $1007
-                          0x01}));
+        "data    FCB 1\n";
+    EXPECT_EQ(assemble_ok(src, 0x1000, false),
+              (bytes{0x7E, 0x10, 0x07,           // JMP $1007
+                     0x30, 0x8D, 0x00, 0x02,     // LEAX $1009,PCR from $1003
+                     0x20, 0xFA,                 // BRA $1003 from $1007
+                     0x01}));
+    EXPECT_EQ(assemble_ok(src),
+              (bytes{0x7E, 0x10, 0x06,           // JMP $1006
+                     0x30, 0x8C, 0x02,           // LEAX $1008,PCR from $1003
+                     0x20, 0xFB,                 // BRA $1003 from $1006
+                     0x01}));
+}
+
+TEST(Encode, AShortFormTheValueLeavesIsMadeLongForGood) {
+    // Direct makes L $10FF, off the page $11: only the extended form holds.
+    bytes img = assemble_ok(
+        "        SETDP $11\n"
+        "        LDA L\n"
+        "        RMB 13\n"
+        "L       RTS\n",
+        0x10F0);
+    bytes expected = {0xB6, 0x11, 0x00};
+    expected.insert(expected.end(), 13, 0xFF);
+    expected.push_back(0x39);
+    EXPECT_EQ(img, expected);
 }
 
 TEST(Encode, EquChainsReferringForwardResolve) {
-    bytes img = assemble_ok(
+    const char* src =
         "        FCB a,b\n"
         "a       EQU b+1\n"
         "b       EQU c+1\n"
         "c       EQU 5\n"
-        "        LDA a\n");
-    EXPECT_EQ(img, (bytes{7, 6, 0xB6, 0x00, 0x07}));
+        "        LDA a\n";
+    EXPECT_EQ(assemble_ok(src, 0x1000, false), (bytes{7, 6, 0xB6, 0x00, 0x07}));
+    EXPECT_EQ(assemble_ok(src), (bytes{7, 6, 0x96, 0x07}));
 }
 
 TEST(Encode, SetdpSelectsTheDirectPage) {

@@ -8,9 +8,10 @@
 
 #include <unistd.h>
 
-bytes assemble_ok(const std::string& src, int org) {
+bytes assemble_ok(const std::string& src, int org, bool optimise) {
     asm_options opt;
     opt.org = org;
+    opt.optimise = optimise;
     asm_result r = asm_AssembleText("test.asm", src, opt);
     EXPECT_TRUE(r.ok) << src << "\n" << (r.errors.empty() ? "" : r.errors.front());
     return r.image;

@@ -10,7 +10,8 @@
 using bytes = std::vector<uint8_t>;
 
 // Assembles `src` at --org `org` and returns the image; fails the test on errors.
-bytes assemble_ok(const std::string& src, int org = 0x1000);
+// `optimise` false is --no-optimise: the first pass decides every size.
+bytes assemble_ok(const std::string& src, int org = 0x1000, bool optimise = true);
 // Assembles `src`, expecting errors; returns them.
 std::vector<std::string> assemble_errors(const std::string& src, const asm_options& opt = {});
 // Source of one instruction, indented.
