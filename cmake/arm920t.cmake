@@ -16,9 +16,13 @@ set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabi)
 set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 # -marm: the ARM920T runs Thumb too, but ARM code is the faster of the two
-# on its 32-bit instruction bus.
-set(CMAKE_C_FLAGS_INIT "-march=armv4t -mtune=arm920t -marm")
-set(CMAKE_CXX_FLAGS_INIT "-march=armv4t -mtune=arm920t -marm")
+# on its 32-bit instruction bus. -fno-pie: position-independent code spends
+# an extra instruction on every global the processor core touches.
+set(CMAKE_C_FLAGS_INIT "-march=armv4t -mtune=arm920t -marm -fno-pie")
+set(CMAKE_CXX_FLAGS_INIT "-march=armv4t -mtune=arm920t -marm -fno-pie")
+# One link-time partition: the processor's registers and the memory map then
+# sit in one unit, reached from one base register.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-no-pie -flto-partition=one")
 
 # Try-compiles re-read this file: hand them the choices made on the command line.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TO7_ARMEL_ROOT TO7_ARM_STATIC)
@@ -32,8 +36,8 @@ if(TO7_ARMEL_ROOT)
   set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${CMAKE_C_STANDARD_INCLUDE_DIRECTORIES})
   # The libraries' own dependencies (SDL_image's libjpeg, libtiff ...) are
   # found there at link time.
-  set(CMAKE_EXE_LINKER_FLAGS_INIT
-      "-Wl,-rpath-link,${TO7_ARMEL_ROOT}/usr/lib/arm-linux-gnueabi:${TO7_ARMEL_ROOT}/lib/arm-linux-gnueabi")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT
+         " -Wl,-rpath-link,${TO7_ARMEL_ROOT}/usr/lib/arm-linux-gnueabi:${TO7_ARMEL_ROOT}/lib/arm-linux-gnueabi")
   set(ENV{PKG_CONFIG_LIBDIR}
       "${TO7_ARMEL_ROOT}/usr/lib/arm-linux-gnueabi/pkgconfig:${TO7_ARMEL_ROOT}/usr/share/pkgconfig")
   set(ENV{PKG_CONFIG_SYSROOT_DIR} ${TO7_ARMEL_ROOT})

@@ -95,7 +95,17 @@ void FetchInstr(int address, uint8_t* buffer) {
     const uint32_t a = static_cast<uint32_t>(address);
     if ((a & 0xFFF) > TO7_SEGMENT_SIZE - 5u) [[unlikely]]
         return fetch_wrapping(address & 0xFFFF, buffer);
-    std::memcpy(buffer, mempager.segment[(a >> 12) & 0xF] + (a & 0xFFF), 5);
+    // Byte by byte: on a processor without unaligned loads (the handheld's)
+    // a 5-byte memcpy is a library call, the dearest part of the step. All
+    // loads before the stores, so that where unaligned access is cheap the
+    // compiler still merges them into two moves.
+    const uint8_t* p = mempager.segment[(a >> 12) & 0xF] + (a & 0xFFF);
+    const uint8_t b0 = p[0], b1 = p[1], b2 = p[2], b3 = p[3], b4 = p[4];
+    buffer[0] = b0;
+    buffer[1] = b1;
+    buffer[2] = b2;
+    buffer[3] = b3;
+    buffer[4] = b4;
 }
 
 int LoadByte(int address) {
