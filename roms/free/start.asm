@@ -216,8 +216,7 @@ cartinfo
 .free   INC     CARTGO
 .label  LDB     #25
         LBRA    plabel
-cartmark FCC    "CART "
-        FCB     0
+cartmark FCN    "CART "
 
 * The disk controller ROM and the drives that hold a disk.
 diskinfo

@@ -73,5 +73,4 @@ column
         BLO     .line
         PULS    B,PC
 
-title   FCC     "  Demo disquette : lancee par BOOT      "
-        FCB     0
+title   FCN     "  Demo disquette : lancee par BOOT      "

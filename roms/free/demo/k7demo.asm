@@ -307,5 +307,4 @@ tune    FDB     C5,$0A00,E5,$0A00,G5,$0A00,E5,$0A00
         FDB     G4,$0A00,B4,$0A00,D5,$0A00,G5,$1400
         FDB     0
 
-title   FCC     "  Demo cassette : manette 0 et bouton   "
-        FCB     0
+title   FCN     "  Demo cassette : manette 0 et bouton   "
