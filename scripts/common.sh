@@ -26,3 +26,23 @@ build_all() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
     cmake --build build -j "$(nproc)"
 }
+
+# The same tests again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (and without link-time optimisation) in build-asan/.
+build_sanitized() {
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DTO7_SANITIZE=ON "$@"
+    cmake --build build-asan -j "$(nproc)"
+}
+
+# A report ends the process with a status of its own, so that a child the
+# tests expect to end with 1 cannot pass by dying of a report. Only leaks
+# inside the system's libraries are suppressed. On an X display SDL draws
+# through Mesa, which it unloads at SDL_Quit with blocks still allocated:
+# their stacks would then name no library at all, so the SDL 1.2 layer is
+# asked to leave its video open at exit (the program's own exit is the same).
+sanitizer_env() {
+    export SDL12COMPAT_NO_QUIT_VIDEO=1
+    export ASAN_OPTIONS="detect_leaks=1:exitcode=86:check_initialization_order=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:exitcode=86"
+    export LSAN_OPTIONS="suppressions=$top/scripts/suppressions/lsan.supp:print_suppressions=0"
+}
