@@ -8,6 +8,7 @@
 #include "controls/kbd.h"
 #include "controls/mapping.h"
 #include "frontend/thom.h"
+#include "fuzz/no_display.h"
 #include "fuzz/scratch_file.h"
 
 namespace {
@@ -16,11 +17,7 @@ fuzz_scratch_file file("to7-kbd-fuzz");
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz_without_display(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (psp_kbd_load_mapping(file.write(data, size)) != 0)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "frontend/help.h"
+#include "fuzz/no_display.h"
 #include "fuzz/scratch_file.h"
 
 namespace {
@@ -13,10 +14,7 @@ fuzz_scratch_file file("to7-help-fuzz");
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz_without_display(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     psp_help_forget();

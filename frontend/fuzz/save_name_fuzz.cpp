@@ -9,11 +9,9 @@
 
 #include "frontend/settings.h"
 #include "frontend/thom.h"
+#include "fuzz/no_display.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz_without_display(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Byte 0 sets how long the home folder is, the rest is the name.

@@ -6,6 +6,7 @@
 
 #include "frontend/settings.h"
 #include "frontend/thom.h"
+#include "fuzz/no_display.h"
 #include "fuzz/scratch_file.h"
 
 namespace {
@@ -14,11 +15,7 @@ fuzz_scratch_file file("to7-set-fuzz");
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz_without_display(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     thom_default_settings();
