@@ -6,7 +6,7 @@
 #include "controls/kbd.h"
 #include "frontend/menu.h"
 #include "frontend/menu_common.h"
-#include "frontend/text_file.h"
+#include "machine/text_file.h"
 #include "host/draw.h"
 
 namespace {
@@ -39,7 +39,7 @@ void psp_help_load(const char* path) {
         return;
     psp_help_current = 0;
     psp_help.clear();
-    const bool read = thom_read_lines(path, [](char* line) {
+    const bool read = to7_read_lines(path, [](char* line) {
         if (psp_help.size() < kMaxLines)
             psp_help.emplace_back(line);
     });

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/text_file.h"
+#include "machine/text_file.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::vector<run_command> psp_run_list;
 }  // namespace
 
 int psp_run_load_path(const char* path) {
-    const bool read = thom_read_lines(path, [](char* line) {
+    const bool read = to7_read_lines(path, [](char* line) {
         const char* eq = std::strchr(line, '=');
         if (line[0] == '#' || !eq)
             return;

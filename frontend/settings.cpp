@@ -14,9 +14,9 @@
 
 #include "controls/kbd.h"
 #include "frontend/programs.h"
-#include "frontend/save_file.h"
-#include "frontend/text_file.h"
 #include "host/draw.h"
+#include "machine/file.h"
+#include "machine/text_file.h"
 #include "machine/to7.h"
 #include "platform/clock.h"
 
@@ -95,7 +95,7 @@ bool thom_file_exists(const char* path) {
 
 int loc_thom_load_settings(const char* path, bool apply_basic) {
     int basic = THOM.thom_basic_128;
-    const bool read = thom_read_lines(path, [&](char* line) {
+    const bool read = to7_read_lines(path, [&](char* line) {
         char* eq = std::strchr(line, '=');
         if (line[0] == '#' || !eq)
             return;
@@ -103,7 +103,7 @@ int loc_thom_load_settings(const char* path, bool apply_basic) {
         for (const setting& s : settings) {
             if (strcasecmp(line, s.name) != 0)
                 continue;
-            int v = thom_parse_int(eq + 1);
+            int v = to7_parse_int(eq + 1);
             v = v < s.low ? s.low : v > s.high ? s.high : v;
             // The BASIC version is a cartridge to load, not a value to note.
             if (s.field == &THOM_t::thom_basic_128)
@@ -135,7 +135,7 @@ int thom_save_settings() {
     char path[THOM_TEXT_SIZE];
     if (!thom_program_path(path, "set", ".set"))
         return 1;
-    const bool saved = thom_save_file(path, [](std::FILE* f) {
+    const bool saved = to7_save_file(path, [](std::FILE* f) {
         for (const setting& s : settings) {
             if (std::fprintf(f, "%s=%d\n", s.name, THOM.*s.field) < 0)
                 return false;

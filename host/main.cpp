@@ -14,6 +14,7 @@
 #include "frontend/thom.h"
 #include "host/audio.h"
 #include "host/draw.h"
+#include "host/machine_start.h"
 #include "host/screen.h"
 #include "host/sound.h"
 #include "host/video.h"
@@ -33,19 +34,6 @@ void cleanup_output() {
     set_speed_clock(200);
     cpulcd_deinit();
     gp2x_return_to_launcher();
-}
-
-// With the disk controller's ROM, else without it: the first failure is
-// reported on the standard output and the machine runs without it.
-void build_machine() {
-    if (to7_Init(DISK_CTRL_ROM))
-        return;
-    if (!to7_Init(DISK_CTRL_NONE)) {
-        std::fprintf(stderr, "%s\n", to7_error_msg);
-        std::exit(1);
-    }
-    std::printf("%s\n", to7_error_msg);
-    std::fflush(stdout);
 }
 
 // A closed window (and SIGINT or SIGTERM, which SDL turns into the same
@@ -79,7 +67,8 @@ int SDL_main(int, char**) {
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
     psp_run_load_file();
 
-    build_machine();
+    if (!to7_build_machine())
+        std::exit(1);
     // A missing cartridge leaves the port empty.
     to7_LoadMemo7(THOM.thom_basic_128 ? "./memo7/basic128.m7" : "./memo7/basic.m7");
     InitGraphic();

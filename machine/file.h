@@ -1,6 +1,7 @@
 // A C stream closed when it goes out of scope.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,4 +36,27 @@ inline to7_file to7_open_temp(std::string& name) {
         std::remove(name.c_str());
     }
     return f;
+}
+
+// Writes a file whole or not at all: write(FILE*) fills a temporary file
+// beside it (false on an error of its own), which is renamed over the old
+// one once every byte reached it. Any failure leaves the previous file as
+// it was and nothing beside it.
+template <typename F>
+bool to7_save_file(const char* path, F write) {
+    std::string temp = std::string(path) + ".XXXXXX";
+    to7_file f = to7_open_temp(temp);
+    if (!f)
+        return false;
+    // A unique file is made private; a saved file is as readable as one a
+    // plain fopen creates.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fileno(f.get()), static_cast<mode_t>(0666 & ~mask));
+    const bool written = write(f.get()) && !std::ferror(f.get());
+    if (!to7_close(f) || !written || std::rename(temp.c_str(), path) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
 }

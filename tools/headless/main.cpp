@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cpu/mc6809.h"
+#include "host/machine_start.h"
 #include "host/sound.h"
 #include "host/video.h"
 #include "machine/to7.h"
@@ -54,19 +55,6 @@ void print_dump(const memory_dump& d) {
     }
 }
 
-// As the program starts it: with the controller ROM, else without it,
-// reporting the first failure when the second attempt works.
-bool build_machine() {
-    if (to7_Init(DISK_CTRL_ROM))
-        return true;
-    if (!to7_Init(DISK_CTRL_NONE)) {
-        std::fprintf(stderr, "%s\n", to7_error_msg);
-        return false;
-    }
-    std::printf("%s\n", to7_error_msg);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +74,7 @@ int main(int argc, char** argv) {
             return fail(o.dir, ec.message().c_str());
     }
 
-    if (!build_machine())
+    if (!to7_build_machine())
         return 1;
     if (!o.trace.empty() && !trace_start(o.trace))
         return fail(o.trace, "cannot create the trace file");
