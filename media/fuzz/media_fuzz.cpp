@@ -4,7 +4,6 @@
 // Input: byte 0 picks the medium (and, bit 7, the read-write mode), byte 1 the
 // number of 8-byte calls that follow; the rest is the image file.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +20,7 @@
 #include "media/disk.h"
 #include "media/k7.h"
 #include "media/sap.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 
@@ -28,29 +28,7 @@ constexpr size_t CALL_SIZE = 8;
 
 std::array<uint8_t, 65536> ram;
 
-// One scratch file for the whole run, removed at exit.
-struct scratch_file {
-    std::string name;
-    scratch_file() {
-        char pattern[] = "/tmp/to7-media-fuzz.XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0) {
-            close(fd);
-            name = pattern;
-        }
-    }
-    ~scratch_file() {
-        if (!name.empty())
-            std::remove(name.c_str());
-    }
-} image_file;
-
-void write_image(const std::vector<uint8_t>& bytes) {
-    if (std::FILE* f = std::fopen(image_file.name.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
+fuzz_scratch_file image_file("to7-media-fuzz");
 
 void map_flat_memory() {
     for (size_t i = 0; i < 16; ++i)
@@ -130,7 +108,7 @@ void run_disk(const uint8_t* calls, size_t count, bool writable) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2 || image_file.name.empty())
+    if (size < 2)
         return 0;
     map_flat_memory();
     const int medium = data[0] % 3;
@@ -143,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.erase(image.begin());
         image.insert(image.begin(), sap_header.begin(), sap_header.end());
     }
-    write_image(image);
+    image_file.write(image.data(), image.size());
 
     switch (medium) {
     case 0: run_tape(calls, count, writable); break;
