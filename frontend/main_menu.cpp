@@ -118,7 +118,10 @@ void message(const char* text, int colour) {
 
 void psp_main_menu_load(int format, int drive) {
     const int result = psp_fmgr_menu(format, drive);
-    if (result == 1)
+    // Asked to record, a read-only image (or one from an archive) says it cannot.
+    if (result == 1 && format == FMGR_FORMAT_K7 && THOM.thom_k7_writable && to7_GetK7Mode() != K7_MODE_READ_WRITE)
+        message("Loaded, read only !", psp_sdl_rgb(255, 128, 0));
+    else if (result == 1)
         message("File loaded !", psp_sdl_rgb(255, 255, 0));
     else if (result == -1)
         message("Can't load file !", psp_sdl_rgb(255, 0, 0));

@@ -16,6 +16,8 @@
 
 namespace {
 
+bool loc_k7_in_archive = false;  // the tape is a copy already removed: nothing recorded could be kept
+
 constexpr const char* BASIC_1_0 = "./memo7/basic.m7";
 constexpr const char* BASIC_128 = "./memo7/basic128.m7";
 
@@ -51,8 +53,11 @@ int load_k7_from_archive(const char* archive, std::string& member_name) {
     std::string temp;
     if (zip_extract(archive, temp, m, "k7", THOM.home_dir) != ZIP_OK)
         return 1;
-    // The recorder keeps the open stream: the file can go at once.
-    const int result = to7_LoadK7(temp.c_str());
+    // The recorder keeps the open stream: the file can go at once, read-only
+    // so that nothing is recorded onto a copy about to vanish.
+    int result = to7_LoadK7(temp.c_str());
+    if (result == 0 && to7_GetK7Mode() != K7_MODE_READ && to7_SetK7Mode(K7_MODE_READ) != K7_MODE_READ)
+        result = 1;
     std::remove(temp.c_str());
     member_name = m.name;
     return result;
@@ -67,9 +72,19 @@ int thom_load_k7(const char* path, int archive) {
     const int result = archive ? load_k7_from_archive(path, name) : to7_LoadK7(path);
     if (result != 0)
         return result;
+    loc_k7_in_archive = archive != 0;
     THOM.thom_media = 0;
     enter_program(name, 0);
+    thom_apply_k7_mode();
     return 0;
+}
+
+bool thom_apply_k7_mode() {
+    const bool wanted = THOM.thom_k7_writable && !loc_k7_in_archive;
+    const int mode = wanted ? K7_MODE_READ_WRITE : K7_MODE_READ;
+    if (to7_alive && to7_GetK7Mode() != mode)
+        to7_SetK7Mode(mode);
+    return to7_GetK7Mode() == (THOM.thom_k7_writable ? K7_MODE_READ_WRITE : K7_MODE_READ);
 }
 
 int thom_load_sap(const char* path, int drive) {

@@ -26,20 +26,22 @@ struct setting {
     const char* name;
     int THOM_t::*field;
     int low, high;  // values read from a file are held to this range
+    bool only_when_set;  // written only when not 0, so files stay as they were while it is unused
 };
 
 // In the order they are written. The clock is left free: a value outside
 // what the clock control accepts is ignored there.
-constexpr std::array<setting, 9> settings = {{
-    {"psp_cpu_clock", &THOM_t::psp_cpu_clock, -2147483647 - 1, 2147483647},
-    {"psp_joystick_cursor", &THOM_t::psp_joystick_cursor, -2147483647 - 1, 2147483647},
-    {"psp_skip_max_frame", &THOM_t::psp_skip_max_frame, 0, 25},
-    {"thom_snd_enable", &THOM_t::thom_snd_enable, -2147483647 - 1, 2147483647},
-    {"thom_render_mode", &THOM_t::thom_render_mode, -2147483647 - 1, 2147483647},
-    {"thom_speed_limiter", &THOM_t::thom_speed_limiter, 0, 60},
-    {"thom_view_fps", &THOM_t::thom_view_fps, -2147483647 - 1, 2147483647},
-    {"psp_active_joystick", &THOM_t::psp_active_joystick, 0, 1},
-    {"thom_basic_128", &THOM_t::thom_basic_128, 0, 1},
+constexpr std::array<setting, 10> settings = {{
+    {"psp_cpu_clock", &THOM_t::psp_cpu_clock, -2147483647 - 1, 2147483647, false},
+    {"psp_joystick_cursor", &THOM_t::psp_joystick_cursor, -2147483647 - 1, 2147483647, false},
+    {"psp_skip_max_frame", &THOM_t::psp_skip_max_frame, 0, 25, false},
+    {"thom_snd_enable", &THOM_t::thom_snd_enable, -2147483647 - 1, 2147483647, false},
+    {"thom_render_mode", &THOM_t::thom_render_mode, -2147483647 - 1, 2147483647, false},
+    {"thom_speed_limiter", &THOM_t::thom_speed_limiter, 0, 60, false},
+    {"thom_view_fps", &THOM_t::thom_view_fps, -2147483647 - 1, 2147483647, false},
+    {"psp_active_joystick", &THOM_t::psp_active_joystick, 0, 1, false},
+    {"thom_basic_128", &THOM_t::thom_basic_128, 0, 1, false},
+    {"thom_k7_writable", &THOM_t::thom_k7_writable, 0, 1, true},
 }};
 
 bool starts_with_ignoring_case(const char* text, const char* prefix) {
@@ -53,6 +55,11 @@ void thom_set_setting(int THOM_t::*field, int value) {
     std::atomic_ref<int>(THOM.*field).store(value, std::memory_order_relaxed);
 }
 
+void thom_set_k7_writable(int writable) {
+    THOM.thom_k7_writable = writable ? 1 : 0;
+    thom_apply_k7_mode();
+}
+
 void thom_default_settings() {
     THOM.psp_active_joystick = 0;
     thom_set_setting(&THOM_t::thom_snd_enable, 1);
@@ -62,6 +69,7 @@ void thom_default_settings() {
     THOM.psp_joystick_cursor = 0;
     THOM.psp_cpu_clock = 200;
     THOM.thom_view_fps = 0;
+    thom_set_k7_writable(0);
     THOM.psp_screenshot_id = 0;
     psp_sdl_reset_screenshot_cycle();  // and the first free name is looked for again
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
@@ -95,6 +103,7 @@ bool thom_file_exists(const char* path) {
 
 int loc_thom_load_settings(const char* path, bool apply_basic) {
     int basic = THOM.thom_basic_128;
+    int k7_writable = 0;  // a file without the line was saved read-only
     const bool read = to7_read_lines(path, [&](char* line) {
         char* eq = std::strchr(line, '=');
         if (line[0] == '#' || !eq)
@@ -108,12 +117,15 @@ int loc_thom_load_settings(const char* path, bool apply_basic) {
             // The BASIC version is a cartridge to load, not a value to note.
             if (s.field == &THOM_t::thom_basic_128)
                 basic = v;
+            else if (s.field == &THOM_t::thom_k7_writable)
+                k7_writable = v;
             else
                 thom_set_setting(s.field, v);
         }
     });
     if (!read)
         return 1;
+    thom_set_k7_writable(k7_writable);
     // Before the machine is built there is no cartridge to change: the
     // start-up loads its own.
     if (apply_basic && to7_alive && basic != THOM.thom_basic_128)
@@ -137,6 +149,8 @@ int thom_save_settings() {
         return 1;
     const bool saved = to7_save_file(path, [](std::FILE* f) {
         for (const setting& s : settings) {
+            if (s.only_when_set && THOM.*s.field == 0)
+                continue;
             if (std::fprintf(f, "%s=%d\n", s.name, THOM.*s.field) < 0)
                 return false;
         }

@@ -11,6 +11,9 @@ void reset_save_name();
 int thom_load_settings();                        // 0
 int thom_load_file_settings(const char* path);   // 0 read, 1 not opened
 int thom_save_settings();                        // 0 written, 1 not
+// The cassette setting, applied at once to the loaded tape (reopened, so
+// back at its beginning, when its mode changes).
+void thom_set_k7_writable(int writable);
 void thom_kbd_load();
 int thom_kbd_save();  // result of psp_kbd_save_mapping
 void thom_audio_pause();

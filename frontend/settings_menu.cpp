@@ -27,6 +27,7 @@ enum : int {
     SET_CURSOR,
     SET_CLOCK,
     SET_BASIC,
+    SET_CASSETTE,
     SET_LOAD,
     SET_SAVE,
     SET_RESET,
@@ -48,6 +49,7 @@ constexpr std::array<menu_item, SET_COUNT> menu_list = {{
     {"Joystick as cursor :", 75},
     {"Clock frequency    :", 85},
     {"Basic version      :", 95},
+    {"Cassette           :", 105},
     {"Load settings", 115},
     {"Save settings", 125},
     {"Reset settings", 135},
@@ -57,12 +59,12 @@ constexpr std::array<menu_item, SET_COUNT> menu_list = {{
 constexpr int MESSAGE_X = 170;
 constexpr int MESSAGE_Y = 110;
 
-// The working copies, one per item 0 to 8, each tied to its THOM field.
+// The working copies, one per item up to the cassette, each tied to its THOM field.
 struct working {
     int THOM_t::*field;
     int value;
 };
-std::array<working, 9> copies = {{
+std::array<working, 10> copies = {{
     {&THOM_t::thom_snd_enable, 0},
     {&THOM_t::psp_active_joystick, 0},
     {&THOM_t::thom_speed_limiter, 0},
@@ -72,6 +74,7 @@ std::array<working, 9> copies = {{
     {&THOM_t::psp_joystick_cursor, 0},
     {&THOM_t::psp_cpu_clock, 0},
     {&THOM_t::thom_basic_128, 0},
+    {&THOM_t::thom_k7_writable, 0},
 }};
 
 int cur_menu_id = SET_LOAD;
@@ -111,6 +114,10 @@ void value_text(int item, char (&text)[16]) {
         std::snprintf(text, sizeof text, "%s", v ? "1.0 128" : "1.0");
         width = 10;
         break;
+    case SET_CASSETTE:
+        std::snprintf(text, sizeof text, "%s", v ? "writable" : "read only");
+        width = 10;
+        break;
     default:  // skip frame, clock
         std::snprintf(text, sizeof text, "%d", v);
         break;
@@ -128,9 +135,11 @@ void apply() {
         thom_set_basic_mode(basic);
     THOM.psp_skip_cur_frame = 0;
     for (size_t i = 0; i < copies.size(); ++i) {
-        if (i != SET_BASIC)
+        if (i != SET_BASIC && i != SET_CASSETTE)
             thom_set_setting(copies[i].field, copies[i].value);
     }
+    if (copies[SET_CASSETTE].value != THOM.thom_k7_writable)
+        thom_set_k7_writable(copies[SET_CASSETTE].value);
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
 }
 
@@ -144,6 +153,7 @@ void change(int item, int step) {
     case SET_FPS:
     case SET_CURSOR:
     case SET_BASIC:
+    case SET_CASSETTE:
         toggle(v);
         break;
     case SET_SPEED:
@@ -179,7 +189,7 @@ void psp_display_screen_settings_menu() {
     for (int i = 0; i < SET_COUNT; ++i) {
         const int colour = i == cur_menu_id ? psp_sdl_rgb(255, 255, 255) : psp_sdl_rgb(0, 176, 176);
         psp_sdl_back2_print(10, menu_list[static_cast<size_t>(i)].y, menu_list[static_cast<size_t>(i)].label, colour);
-        if (i <= SET_BASIC) {
+        if (i <= SET_CASSETTE) {
             char text[16];
             value_text(i, text);
             psp_sdl_back2_print(140, menu_list[static_cast<size_t>(i)].y, text, colour);

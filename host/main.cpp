@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "controls/kbd.h"
+#include "frontend/programs.h"
 #include "frontend/run.h"
 #include "frontend/settings.h"
 #include "frontend/thom.h"
@@ -69,6 +70,7 @@ int SDL_main(int, char**) {
 
     if (!to7_build_machine())
         std::exit(1);
+    thom_apply_k7_mode();  // the stored cassette setting, for the tapes to come
     // A missing cartridge leaves the port empty.
     to7_LoadMemo7(THOM.thom_basic_128 ? "./memo7/basic128.m7" : "./memo7/basic.m7");
     InitGraphic();

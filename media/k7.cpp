@@ -130,6 +130,8 @@ int to7_SetK7Mode(int mode) {
     return obtained;
 }
 
+int to7_GetK7Mode() { return k7_mode; }
+
 const char* to7_GetK7Filename() { return k7_filename; }
 
 // Always seeks: the stored counter is rounded down, so skipping an equal value

@@ -13,6 +13,8 @@ void InitK7();
 int to7_LoadK7(const char* filename);
 // The mode now in force (2 or 3), or 0 when the image cannot be reopened.
 int to7_SetK7Mode(int mode);
+// The mode in force: 2 read-only, 3 read-write.
+int to7_GetK7Mode();
 // The stored name, cut to 128 characters; empty when no tape was loaded.
 const char* to7_GetK7Filename();
 

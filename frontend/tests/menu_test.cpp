@@ -295,16 +295,17 @@ TEST_F(Menus, SoftResetByTheRightTrigger) {
 const char* const kSetLabels[] = {"Sound enable       :", "Active Joystick    :", "Speed limiter      :",
                                   "Skip frame         :", "Display fps        :", "Render mode        :",
                                   "Joystick as cursor :", "Clock frequency    :", "Basic version      :",
-                                  "Load settings",        "Save settings",        "Reset settings",
-                                  "Back to Menu"};
-constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 115, 125, 135, 155};
+                                  "Cassette           :", "Load settings",        "Save settings",
+                                  "Reset settings",       "Back to Menu"};
+constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 115, 125, 135, 155};
+constexpr int kSetCount = 14;
 
 bool set_shows(int item, const std::string& value) {
     return shows_text(10, kSetY[item], kSetLabels[item], white()) && shows_text(140, kSetY[item], value, white());
 }
 
 int set_selected() {
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < kSetCount; ++i)
         if (shows_text(10, kSetY[i], kSetLabels[i], white()))
             return i;
     return -1;
@@ -314,7 +315,7 @@ TEST_F(Menus, SettingsChangeOnlyWhenApplied) {
     THOM.thom_speed_limiter = 60;
     THOM.psp_skip_max_frame = 1;
     script a;
-    a.select(2, 13, set_selected)
+    a.select(2, kSetCount, set_selected)
         .tap(SDLK_RETURN)
         .check([] { EXPECT_TRUE(set_shows(2, "no     ")); })
         .tap(SDLK_SPACE)
@@ -330,17 +331,17 @@ TEST_F(Menus, SettingsChangeOnlyWhenApplied) {
     EXPECT_EQ(THOM.psp_skip_max_frame, 1);
 
     script b;
-    b.select(2, 13, set_selected).tap(SDLK_SPACE).tap(SDLK_TAB);  // Select applies
+    b.select(2, kSetCount, set_selected).tap(SDLK_SPACE).tap(SDLK_TAB);  // Select applies
     b.run(psp_settings_menu);
     EXPECT_EQ(THOM.thom_speed_limiter, 55);
 }
 
 TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
     script s;
-    s.select(4, 13, set_selected)
+    s.select(4, kSetCount, set_selected)
         .tap(SDLK_RETURN)
         .check([] { EXPECT_TRUE(set_shows(4, "yes ")); })
-        .select(10, 13, set_selected)
+        .select(11, kSetCount, set_selected)
         .tap(SDLK_RETURN)
         .check([] { EXPECT_TRUE(shows_text(170, 110, "File saved !", psp_sdl_rgb(255, 255, 0))); })
         .tap(SDLK_ESCAPE);
@@ -349,6 +350,50 @@ TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("thom_view_fps=1\n"), std::string::npos) << text;
     EXPECT_EQ(THOM.thom_view_fps, 1) << "saving applies";
+}
+
+TEST_F(Menus, CassetteSettingTogglesAndAppliesToTheLoadedTape) {
+    std::ofstream("k7/t.k7", std::ios::binary) << "ABC";
+    ASSERT_EQ(to7_LoadK7("k7/t.k7"), 0);
+    script s;
+    s.select(9, kSetCount, set_selected)
+        .check([] { EXPECT_TRUE(set_shows(9, "read only ")); })
+        .tap(SDLK_RETURN)
+        .check([] { EXPECT_TRUE(set_shows(9, "writable  ")); })
+        .tap(SDLK_TAB);
+    s.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_k7_writable, 1);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ_WRITE);
+    thom_set_k7_writable(0);
+}
+
+TEST_F(Menus, ReadOnlyImageSaysSoWhenRecordingIsAsked) {
+    // A file without write permission, or (root ignores permissions) a link
+    // to a read-only kernel attribute, which refuses root too.
+    std::ofstream("k7/ro.k7", std::ios::binary) << "ABC";
+    fs::permissions("k7/ro.k7", fs::perms::owner_read);
+    for (const char* attribute : {"/sys/kernel/notes", "/sys/devices/system/cpu/online"}) {
+        if (std::FILE* f = std::fopen("k7/ro.k7", "rb+")) {
+            std::fclose(f);
+            fs::remove("k7/ro.k7");
+            fs::create_symlink(attribute, "k7/ro.k7");
+        }
+    }
+    if (std::FILE* f = std::fopen("k7/ro.k7", "rb+")) {
+        std::fclose(f);
+        GTEST_SKIP() << "every candidate opens for update here";
+    }
+    thom_set_k7_writable(1);
+    script s;
+    s.select(4, 16, main_selected)
+        .tap(SDLK_RETURN)
+        .tap(SDLK_DOWN)
+        .tap(SDLK_RETURN)
+        .check([] { EXPECT_TRUE(shows_text(180, 70, "Loaded, read only !", psp_sdl_rgb(255, 128, 0))); })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
+    thom_set_k7_writable(0);
 }
 
 TEST_F(Menus, ResetByTheRightTriggerAppliesAndLeaves) {

@@ -1,0 +1,130 @@
+// The cassette setting: read-only by default, recording onto the loaded
+// image at the tape's position when writable, never onto an archive's copy,
+// and kept in the program's settings file only while it is used.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "controls/tests/support.h"
+#include "frontend/programs.h"
+#include "frontend/settings.h"
+#include "frontend/thom.h"
+#include "machine/memory.h"
+#include "media/k7.h"
+
+namespace controls_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Cassette : public with_machine {
+protected:
+    void SetUp() override {
+        with_machine::SetUp();
+        for (const char* d : {"k7", "kbd", "set"})
+            fs::create_directory(d);
+        thom_default_settings();
+        THOM.thom_basic_128 = 1;
+        std::ofstream("k7/tape.k7", std::ios::binary) << "ABCDEF";
+    }
+    void TearDown() override {
+        thom_set_k7_writable(0);
+        with_machine::TearDown();
+    }
+    // One call of the cassette service as the ROM makes it; true on success.
+    static bool service(int op, int& b) {
+        mempager.segment[6][0x029] = static_cast<uint8_t>(op);
+        int cc = 0;
+        DoK7Stuff(&b, &cc);
+        return (cc & 1) == 0;
+    }
+    static bool write_byte(int value) { return service(8, value); }
+    static int read_byte() {
+        int b = -1;
+        return service(2, b) ? b : -1;
+    }
+};
+
+TEST_F(Cassette, ReadOnlyByDefault) {
+    ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
+    EXPECT_FALSE(write_byte('x'));
+    EXPECT_EQ(contents("k7/tape.k7"), "ABCDEF");
+}
+
+TEST_F(Cassette, WritableRecordsAtTheTapePositionAndRewindReadsItBack) {
+    thom_set_k7_writable(1);
+    ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ_WRITE);
+    EXPECT_EQ(read_byte(), 'A');
+    EXPECT_EQ(read_byte(), 'B');
+    ASSERT_TRUE(write_byte('x'));
+    ASSERT_TRUE(write_byte('y'));
+    // On the disk at once, not only when the program ends.
+    EXPECT_EQ(contents("k7/tape.k7"), "ABxyEF");
+    EXPECT_EQ(read_byte(), 'E') << "the tape goes on after what was recorded";
+    thom_rewind_k7();
+    std::string back;
+    for (int i = 0; i < 6; ++i)
+        back += static_cast<char>(read_byte());
+    EXPECT_EQ(back, "ABxyEF");
+}
+
+TEST_F(Cassette, TurningTheSettingOffStopsRecordingAtOnce) {
+    thom_set_k7_writable(1);
+    ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    thom_set_k7_writable(0);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
+    EXPECT_FALSE(write_byte('x'));
+    EXPECT_EQ(contents("k7/tape.k7"), "ABCDEF");
+}
+
+TEST_F(Cassette, TapeFromAnArchiveStaysReadOnly) {
+    if (std::system("command -v zip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the zip tool is not installed";
+    ASSERT_EQ(std::system("cd k7 && zip -q game.zip tape.k7"), 0);
+    thom_set_k7_writable(1);
+    ASSERT_EQ(thom_load_k7("k7/game.zip", 1), 0);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
+    EXPECT_FALSE(thom_apply_k7_mode()) << "asked to record, it could not";
+    EXPECT_EQ(read_byte(), 'A');
+    EXPECT_FALSE(write_byte('x'));
+    // The next plain image records again.
+    ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ_WRITE);
+}
+
+TEST_F(Cassette, SettingsFileHoldsTheLineOnlyWhileWritable) {
+    ASSERT_EQ(thom_save_settings(), 0);
+    EXPECT_EQ(contents("set/default.set").find("thom_k7_writable"), std::string::npos)
+        << "unused, the file is as before";
+
+    thom_set_k7_writable(1);
+    ASSERT_EQ(thom_save_settings(), 0);
+    EXPECT_NE(contents("set/default.set").find("thom_k7_writable=1\n"), std::string::npos);
+
+    // A program's own file without the line was saved read-only.
+    std::ofstream("set/tape.set") << "thom_view_fps=0\n";
+    ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    EXPECT_EQ(THOM.thom_k7_writable, 0);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
+
+    std::ofstream("set/tape.set") << "thom_k7_writable=1\n";
+    ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    EXPECT_EQ(THOM.thom_k7_writable, 1);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ_WRITE);
+    EXPECT_TRUE(write_byte('z'));
+    EXPECT_EQ(contents("k7/tape.k7"), "zBCDEF");
+}
+
+}  // namespace
+}  // namespace controls_test
