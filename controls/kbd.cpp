@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "controls/buttons.h"
@@ -45,6 +46,7 @@ int command_thom_pending = 0;
 int command_thom_key = 0;
 
 void (*loc_main_menu)() = psp_main_menu;
+std::optional<std::string> loc_start_command;  // typed in place of the menu at the end of the start-up wait
 
 void press_key(int key, int down) {
     if (key >= 0 && key < KBD_MAX_ENTRIES) to7_HandleKeyPress(psp_thom_key_info[key].thom_id, down);
@@ -79,6 +81,11 @@ void startup_pass() {
     release_pending = 0;
     first_time = false;
     gp2xCtrlPeekBufferPositive(&loc_button_data);  // buttons held now count as already down
+    if (loc_start_command) {
+        psp_kbd_run_command(loc_start_command->c_str());
+        loc_start_command.reset();
+        return;
+    }
     menu_and_release_all();
 }
 
@@ -217,7 +224,10 @@ void psp_kbd_display_active_mapping() {
 void psp_kbd_run_main_menu() { loc_main_menu(); }
 void psp_kbd_set_main_menu(void (*menu)()) { loc_main_menu = menu ? menu : psp_main_menu; }
 
+void psp_kbd_set_start_command(const std::string& command) { loc_start_command = command; }
+
 void psp_kbd_reset_pass() {
+    loc_start_command.reset();
     loc_button_data = {};
     loc_button_press = {};
     loc_button_release = {};

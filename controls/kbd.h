@@ -32,6 +32,10 @@ void psp_kbd_display_active_mapping();
 void psp_kbd_run_main_menu();
 // The menu they open; null restores psp_main_menu.
 void psp_kbd_set_main_menu(void (*menu)());
+// At the end of the start-up wait, types `command` (nothing when it is
+// empty) in place of opening the main menu: a program named on the command
+// line starts by itself.
+void psp_kbd_set_start_command(const std::string& command);
 // Back to the state at program start: the start-up wait, nothing typed,
 // nothing held.
 void psp_kbd_reset_pass();

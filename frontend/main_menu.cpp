@@ -7,12 +7,12 @@
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/kbd_menu.h"
+#include "frontend/commands.h"
 #include "frontend/fmgr.h"
 #include "frontend/help.h"
 #include "frontend/menu.h"
 #include "frontend/menu_common.h"
 #include "frontend/programs.h"
-#include "frontend/run.h"
 #include "frontend/settings.h"
 #include "frontend/settings_menu.h"
 #include "frontend/thom.h"
@@ -66,17 +66,6 @@ constexpr std::array<menu_item, MENU_COUNT> menu_list = {{
     {"Exit", 215},
 }};
 
-// The built-in commands: for a disk or BASIC 1.0, then naming the cassette.
-struct command_pair {
-    const char* plain;
-    const char* cassette;
-};
-constexpr command_pair commands[] = {
-    {"LOADM\"\",,R\n", "LOADM\"CASS:\",,R\n"},
-    {"LOAD\"\",,R\n", "LOAD\"CASS:\",,R\n"},
-    {"RUN\"\"\n", "RUN\"CASS:\"\n"},
-};
-
 constexpr int MESSAGE_X = 180;
 constexpr int MESSAGE_Y = 70;
 
@@ -127,13 +116,6 @@ void psp_main_menu_load(int format, int drive) {
         message("Can't load file !", psp_sdl_rgb(255, 0, 0));
 }
 
-void type_command(const command_pair& c) {
-    const char* stored = psp_run_search(THOM.save_name);
-    if (!stored)
-        stored = THOM.thom_media == 1 || THOM.thom_basic_128 == 0 ? c.plain : c.cassette;
-    psp_kbd_run_command(stored);
-}
-
 void psp_main_menu_soft_reset() {
     message("Soft Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
     emulator_soft_reset();
@@ -179,7 +161,7 @@ bool act(int item, int direction, psp_menu_filter& filter) {
     case MENU_LOADM:
     case MENU_LOAD:
     case MENU_RUN:
-        type_command(commands[item - MENU_LOADM]);
+        psp_kbd_run_command(thom_loading_command(THOM_COMMAND_LOADM + item - MENU_LOADM));
         return true;
     case MENU_KEYBOARD:
         psp_keyboard_menu();

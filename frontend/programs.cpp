@@ -32,13 +32,18 @@ std::string without_extension(const std::string& path) {
     return path.substr(0, dot);
 }
 
-void enter_program(const std::string& image_path, int basic) {
+// The program's save name, then its own mapping and settings.
+void enter_program_files(const std::string& image_path) {
     update_save_name(without_extension(image_path).c_str());
     char path[THOM_TEXT_SIZE];
     if (thom_program_path(path, "kbd", ".kbd") && thom_file_exists(path))
         psp_kbd_load_mapping(path);
     if (thom_program_path(path, "set", ".set"))
         loc_thom_load_settings(path, false);
+}
+
+void enter_program(const std::string& image_path, int basic) {
+    enter_program_files(image_path);
     thom_set_basic_mode(basic);
 }
 
@@ -95,6 +100,16 @@ int thom_load_sap(const char* path, int drive) {
         return 0;
     THOM.thom_media = 1;
     enter_program(path, 1);
+    return 0;
+}
+
+int thom_load_m7(const char* path) {
+    if (!fits(path) || to7_LoadMemo7(path) == 0)
+        return 1;
+    // The cartridge is the program: the BASIC settings do not replace it.
+    enter_program_files(path);
+    to7_ColdReset();
+    to7_SetK7Counter(0);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 int thom_load_k7(const char* path, int archive);  // 0 loaded
 int thom_load_sap(const char* path, int drive);   // 0 loaded, 1 not
+int thom_load_m7(const char* path);               // a cartridge in place of BASIC; 0 loaded, 1 not
 void thom_set_basic_mode(int mode);               // 0 BASIC 1.0, 1 BASIC 128
 // Puts the tape in the mode the cassette setting asks for; a tape from an
 // archive stays read-only. False when the image could not be had that way

@@ -7,11 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "controls/kbd.h"
+#include "frontend/commands.h"
+#include "frontend/fmgr.h"
 #include "frontend/programs.h"
 #include "frontend/run.h"
 #include "frontend/settings.h"
+#include "frontend/start_file.h"
 #include "frontend/thom.h"
 #include "host/audio.h"
 #include "host/draw.h"
@@ -37,13 +42,60 @@ void cleanup_output() {
     gp2x_return_to_launcher();
 }
 
+constexpr const char* kUsage = "usage: to7 [FILE]\n"
+                               "  FILE: a cassette (.k7, or a .zip holding one), a disk (.sap) or a cartridge\n"
+                               "  (.m7) to load and start at once\n";
+
+// The file named on the command line, checked before any window opens.
+const char* start_file(int argc, char** argv) {
+    int first = 1;
+    if (first < argc && std::string_view(argv[first]) == "--")
+        ++first;  // a file whose name starts with "-" follows
+    else if (first < argc && (std::string_view(argv[first]) == "--help" || std::string_view(argv[first]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        std::exit(0);
+    } else if (first < argc && argv[first][0] == '-') {
+        std::fputs(kUsage, stderr);
+        std::exit(2);
+    }
+    if (first >= argc)
+        return nullptr;
+    if (argc - first > 1) {
+        std::fputs(kUsage, stderr);
+        std::exit(2);
+    }
+    const char* path = argv[first];
+    if (thom_start_file_kind(path) == FMGR_FORMAT_NONE) {
+        std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap or .m7 file\n", path);
+        std::exit(2);
+    }
+    if (std::FILE* f = std::fopen(path, "rb"))
+        std::fclose(f);
+    else {
+        std::fprintf(stderr, "to7: %s: %s\n", path, std::strerror(errno));
+        std::exit(1);
+    }
+    return path;
+}
+
+// Loaded as the file browser loads it; started as the main menu would
+// start it, once the machine has had the start-up wait to come up.
+void open_start_file(const char* path) {
+    if (thom_load_start_file(path) != 0) {
+        std::fprintf(stderr, "to7: %s: cannot be loaded\n", path);
+        psp_sdl_exit(1);  // the audio device stops before the machine goes
+    }
+    psp_kbd_set_start_command(thom_start_command(path));
+}
+
 // A closed window (and SIGINT or SIGTERM, which SDL turns into the same
 // request) reaches the button poll, which ends the program as Exit does.
 int HandleEvents() { return psp_update_keys(); }
 
 }  // namespace
 
-int SDL_main(int, char**) {
+int SDL_main(int argc, char** argv) {
+    const char* file = start_file(argc, argv);
     THOM = THOM_t{};
     if (!getcwd(THOM.home_dir, sizeof THOM.home_dir)) {
         // Every file of the user's is named from here: a cut path would name
@@ -76,6 +128,8 @@ int SDL_main(int, char**) {
     InitGraphic();
     InitSound();
     to7_ColdReset();
+    if (file)
+        open_start_file(file);
 
     // The pace comes from the speed limiter in RefreshScreen.
     for (;;) {

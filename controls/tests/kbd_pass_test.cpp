@@ -41,6 +41,26 @@ protected:
     static bool joystick_up() { return pia_ext.porta.idr == 0xFE; }
 };
 
+TEST_F(KeyPass, StartCommandTakesThePlaceOfTheMenuAtTheEndOfTheWait) {
+    psp_kbd_set_start_command("RUN\n");
+    frames(39);
+    EXPECT_EQ(psp_kbd_queued_command(), "") << "not before the machine has come up";
+    frames(2);
+    EXPECT_EQ(menus_run(), 0);
+    EXPECT_EQ(psp_kbd_queued_command(), "RUN\n");
+    frames(2);
+    EXPECT_TRUE(down(R)) << "typed as a command is";
+
+    // Once only, and an empty one (a cartridge) neither types nor opens the menu.
+    psp_kbd_reset_pass();
+    psp_kbd_set_start_command("");
+    frames(41);
+    EXPECT_EQ(menus_run(), 0);
+    EXPECT_EQ(psp_kbd_queued_command(), "");
+    psp_kbd_reset_pass();
+    finish_startup();
+}
+
 TEST_F(KeyPass, ATapHeldBetweenTwoPassesHoldsItsKeyForTwoFrames) {
     finish_startup();
     key(SDLK_ESCAPE, true);  // A: SPACE

@@ -27,8 +27,10 @@ protected:
     void controller_rom() {
         std::ofstream(dir.path / "cd90-640.rom", std::ios::binary) << std::string(2048, '\xFF');
     }
-    std::unique_ptr<child> start(std::vector<env_change> env = kDummy) {
-        return std::make_unique<child>(std::vector<std::string>{TO7_PROGRAM}, dir.path, env);
+    std::unique_ptr<child> start(std::vector<env_change> env = kDummy, const std::vector<std::string>& args = {}) {
+        std::vector<std::string> argv{TO7_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return std::make_unique<child>(argv, dir.path, env);
     }
     // Started when SDL is up (its signal handlers with it): the audio
     // device's thread is the program's second.
@@ -106,6 +108,49 @@ TEST_F(Program, NoDisplayIsFatalBeforeAnythingElse) {
     EXPECT_EQ(err.find("to770.rom"), std::string::npos) << "the display opens before the machine is built";
     EXPECT_EQ(err.back(), '\n');
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
+TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
+    // No display driver at all: each of these ends before the display opens.
+    const std::vector<env_change> no_display = {{"SDL_VIDEODRIVER", "no-such-driver"}, {"SDL_AUDIODRIVER", "dummy"}};
+    std::ofstream(dir.path / "notes.txt") << "x";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // its start, or "usage" for the usage text on the error stream
+    } cases[] = {
+        {{"missing.k7"}, 1, "to7: missing.k7: No such file or directory\n"},
+        {{"notes.txt"}, 2, "to7: notes.txt: not a .k7, .zip, .sap or .m7 file\n"},
+        {{"a.k7", "b.k7"}, 2, "usage"},
+        {{"--fast"}, 2, "usage"},
+        {{"--", "-x.k7"}, 1, "to7: -x.k7: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        auto p = start(no_display, c.args);
+        EXPECT_EQ(p->wait_for(20s), c.status);
+        if (c.err == "usage")
+            EXPECT_EQ(p->err().rfind("usage: to7 [FILE]\n", 0), 0u) << p->err();
+        else
+            EXPECT_EQ(p->err(), c.err);
+    }
+    auto help = start(no_display, {"--help"});
+    EXPECT_EQ(help->wait_for(20s), 0);
+    EXPECT_EQ(help->out().rfind("usage: to7 [FILE]\n", 0), 0u);
+    EXPECT_EQ(help->err(), "");
+}
+
+TEST_F(Program, FileThatDoesNotLoadIsFatalOnceTheMachineIsBuilt) {
+    system_rom();
+    controller_rom();
+    std::ofstream(dir.path / "empty.zip") << "not an archive";
+    std::ofstream(dir.path / "bad.m7") << "no label";
+    for (const char* name : {"empty.zip", "bad.m7"}) {
+        SCOPED_TRACE(name);
+        auto p = start(kDummy, {name});
+        EXPECT_EQ(p->wait_for(20s), 1);
+        EXPECT_EQ(p->err(), std::string("to7: ") + name + ": cannot be loaded\n");
+    }
 }
 
 }  // namespace

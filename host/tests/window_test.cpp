@@ -163,6 +163,8 @@ class ProgramWindow : public ::testing::Test {
 protected:
     // The test ROM, or the free ROM with its demo cassette.
     virtual void prepare() { fs::copy_file(TEST_ROM, dir.path / "to770.rom"); }
+    // What follows the program's name on its command line.
+    virtual std::vector<std::string> arguments() { return {}; }
 
     void SetUp() override {
         if (!on_path("Xvfb"))
@@ -175,8 +177,11 @@ protected:
         prepare();
         fs::copy_file(BACKGROUND, dir.path / "background.png");
         fs::create_directory(dir.path / "scr");
+        std::vector<std::string> argv{TO7_PROGRAM};
+        for (const std::string& a : arguments())
+            argv.push_back(a);
         program = std::make_unique<child>(
-            std::vector<std::string>{TO7_PROGRAM}, dir.path,
+            argv, dir.path,
             std::vector<env_change>{{"DISPLAY", display.name}, {"SDL_VIDEODRIVER", std::nullopt},
                                     {"SDL_AUDIODRIVER", "dummy"}});
         xdotool = "DISPLAY=" + display.name + " xdotool ";
@@ -325,6 +330,25 @@ TEST_F(FreeRomWindow, LoadTheDemoCassetteRunItAndSteerIt) {
     ASSERT_TRUE(after.has_value());
     EXPECT_GT(ball_column(*after, line), start) << "the ball moved right";
 
+    x->request_close(w);
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+}
+
+// `to7 k7/demo.k7`, as a desktop file manager starts it: no menu, the
+// loading command typed by itself, the demo running and steerable.
+class StartFileWindow : public FreeRomWindow {
+protected:
+    std::vector<std::string> arguments() override { return {"k7/demo.k7"}; }
+};
+
+TEST_F(StartFileWindow, TheDemoRunsByItself) {
+    std::this_thread::sleep_for(10s);  // the start-up wait, LOADM typed, the tape read
+    EXPECT_FALSE(menu_shown(x->colour_at(w, 0.5, top))) << "no menu at the start";
+    const int line = 20 + 154;
+    // The menu's selection starts on Load K7, four below Save Screenshot.
+    const std::optional<png_picture> shot = screenshot(4, 0);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_GE(ball_column(*shot, line), 0) << "the demo shows its ball";
     x->request_close(w);
     EXPECT_EQ(program->wait_for(20s), 0) << program->err();
 }
