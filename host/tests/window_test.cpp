@@ -330,3 +330,40 @@ TEST_F(FreeRomWindow, LoadTheDemoCassetteRunItAndSteerIt) {
 }
 
 }  // namespace
+
+// Screen lines of the emulated picture that hold more than one colour: text.
+int lines_with_text(const png_picture& pic) {
+    int lines = 0;
+    for (int y = 20; y < 220; ++y) {
+        const rgb first = pic.at(0, y);
+        for (int px = 1; px < pic.width; ++px) {
+            const rgb c = pic.at(px, y);
+            if (c.r != first.r || c.g != first.g || c.b != first.b) {
+                ++lines;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// F12 makes the PC keyboard the machine's: HELP typed in lower case on the
+// free ROM's command line lists its commands.
+TEST_F(FreeRomWindow, TheKeyboardModeTypesACommand) {
+    ASSERT_TRUE(shows_menu());
+    keys("Escape");
+    std::this_thread::sleep_for(1500ms);
+    const std::optional<png_picture> before = screenshot(4, 0);
+    ASSERT_TRUE(before.has_value());
+    keys("F12 h e l p Return");
+    std::this_thread::sleep_for(1500ms);
+    keys("F12");  // Tab is a typing key in the mode: leave it for the menu
+    const std::optional<png_picture> after = screenshot(0, 1);
+    ASSERT_TRUE(after.has_value());
+    // An unknown command adds two text lines of 8 screen lines (its message
+    // and the prompt); the list adds eight.
+    EXPECT_GE(lines_with_text(*after), lines_with_text(*before) + 5 * 8)
+        << lines_with_text(*before) << " -> " << lines_with_text(*after);
+    x->request_close(w);
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+}
