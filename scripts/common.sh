@@ -19,8 +19,9 @@ need_packages() {
 
 build_packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
                 libsdl1.2-compat-dev libsdl-image1.2-dev)
-# The tests also drive the program in a real window on a virtual display.
-test_packages=(xvfb xauth xdotool zip libx11-dev)
+# The tests also drive the program in a real window on a virtual display
+# (xclip: the clipboard it pastes).
+test_packages=(xvfb xauth xdotool zip libx11-dev xclip)
 
 build_all() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"

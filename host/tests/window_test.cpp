@@ -347,23 +347,43 @@ int lines_with_text(const png_picture& pic) {
     return lines;
 }
 
-// F12 makes the PC keyboard the machine's: HELP typed in lower case on the
-// free ROM's command line lists its commands.
-TEST_F(FreeRomWindow, TheKeyboardModeTypesACommand) {
-    ASSERT_TRUE(shows_menu());
-    keys("Escape");
-    std::this_thread::sleep_for(1500ms);
-    const std::optional<png_picture> before = screenshot(4, 0);
-    ASSERT_TRUE(before.has_value());
-    keys("F12 h e l p Return");
-    std::this_thread::sleep_for(1500ms);
-    keys("F12");  // Tab is a typing key in the mode: leave it for the menu
-    const std::optional<png_picture> after = screenshot(0, 1);
-    ASSERT_TRUE(after.has_value());
-    // An unknown command adds two text lines of 8 screen lines (its message
-    // and the prompt); the list adds eight.
-    EXPECT_GE(lines_with_text(*after), lines_with_text(*before) + 5 * 8)
-        << lines_with_text(*before) << " -> " << lines_with_text(*after);
-    x->request_close(w);
-    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+// The free ROM's command line, typed on from the desktop: HELP lists the
+// commands. An unknown command adds two text lines of 8 screen lines (its
+// message and the prompt); the list adds eight.
+class FreeRomCommandLine : public FreeRomWindow {
+protected:
+    // Screen lines of text that `type` added, seen in two screenshots (taken
+    // through the menu, which Tab opens outside the keyboard mode only).
+    int lines_added(const std::string& type) {
+        if (!shows_menu()) return -1;
+        keys("Escape");
+        std::this_thread::sleep_for(1500ms);
+        const std::optional<png_picture> before = screenshot(4, 0);
+        keys(type);
+        std::this_thread::sleep_for(2500ms);
+        const std::optional<png_picture> after = screenshot(0, 1);
+        if (!before || !after) return -1;
+        return lines_with_text(*after) - lines_with_text(*before);
+    }
+    void close() {
+        x->request_close(w);
+        EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    }
+    static constexpr int listed = 5 * 8;
+};
+
+// F12 makes the PC keyboard the machine's; HELP is typed in lower case.
+TEST_F(FreeRomCommandLine, TheKeyboardModeTypesACommand) {
+    EXPECT_GE(lines_added("F12 h e l p Return F12"), listed);
+    close();
+}
+
+// F10 types the clipboard, its line end as RETURN.
+TEST_F(FreeRomCommandLine, F10PastesTheClipboard) {
+    if (!on_path("xclip"))
+        GTEST_SKIP() << "xclip is not installed";
+    // xclip stays in the background to own the selection, until the display ends.
+    ASSERT_EQ(std::system(("printf 'help\\n' | DISPLAY=" + display.name + " xclip -selection clipboard").c_str()), 0);
+    EXPECT_GE(lines_added("F10"), listed);
+    close();
 }
