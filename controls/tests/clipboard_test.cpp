@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "controls/keys.h"
 #include "controls/pc_text.h"
@@ -14,23 +15,22 @@
 namespace controls_test {
 namespace {
 
-TEST(Clipboard, XclipIsAskedForTheClipboardSelectionAndComesFirst) {
-    fake_path path;
-    path.printing("xclip", "10 PRINT \"HI\"\n");
-    path.printing("wl-paste", "from wayland");
-    const clipboard_text clip = clipboard_read();
-    EXPECT_EQ(clip.status, clipboard_status::read);
-    EXPECT_EQ(clip.text, "10 PRINT \"HI\"\n");
-    EXPECT_EQ(path.args(), "-selection\nclipboard\n-o\n");
-}
-
-TEST(Clipboard, WlPasteWhenThereIsNoXclip) {
-    fake_path path;
-    path.printing("wl-paste", "from wayland");
-    const clipboard_text clip = clipboard_read();
-    EXPECT_EQ(clip.status, clipboard_status::read);
-    EXPECT_EQ(clip.text, "from wayland");
-    EXPECT_EQ(path.args(), "--no-newline\n");
+TEST(Clipboard, XclipComesFirstThenWlPasteEachWithItsArguments) {
+    const struct {
+        std::vector<std::string> tools;  // each prints "from" and its name
+        const char *text, *args;
+    } cases[] = {
+        {{"xclip", "wl-paste"}, "from xclip", "-selection\nclipboard\n-o\n"},
+        {{"wl-paste"}, "from wl-paste", "--no-newline\n"},
+    };
+    for (const auto& c : cases) {
+        fake_path path;
+        for (const std::string& tool : c.tools) path.printing(tool, "from " + tool);
+        const clipboard_text clip = clipboard_read();
+        EXPECT_EQ(clip.status, clipboard_status::read);
+        EXPECT_EQ(clip.text, c.text);
+        EXPECT_EQ(path.args(), c.args);
+    }
 }
 
 TEST(Clipboard, NoToolOnPathNorInTheWorkingDirectory) {

@@ -16,12 +16,6 @@
 namespace controls_test {
 namespace {
 
-constexpr int kFrameMs = 20;
-
-struct matrix_key {
-    const char* name;
-    int row, mask;
-};
 // Matrix places of the machine's keys.
 constexpr matrix_key A{"A", 5, 0x20}, Z{"Z", 4, 0x20}, B{"B", 4, 0x04}, EXCLAIM{"!", 1, 0x40}, SHIFT{"SHIFT", 7, 0x01},
     CNT{"CNT", 6, 0x20}, DELETE{"DELETE", 0, 0x02}, LEFT{"LEFT", 5, 0x02}, UP{"UP", 6, 0x02},
@@ -49,19 +43,11 @@ protected:
         pc_keyboard_set_mode(false);
         with_machine::TearDown();
     }
-    static void frame() {
-        advance_ms(kFrameMs);
-        psp_update_keys();
-    }
-    static void frames(int n) {
-        for (int i = 0; i < n; i++) frame();
-    }
     static void mode_key() {
         key(SDLK_F12, true);
         key(SDLK_F12, false);
         frame();
     }
-    static bool down(const matrix_key& k) { return key_down(k.row, k.mask); }
 };
 
 TEST_F(PcKeyboard, F12TogglesTheMode) {
