@@ -29,6 +29,12 @@ constexpr pc_key kEditingKeys[] = {
     {SDLK_BACKSPACE, thom_key("DELETE")}, {SDLK_DELETE, thom_key("DELETE")},
 };
 
+#ifdef TO7_HANDHELD
+constexpr bool kDesktop = false;  // nothing there turns the mode on or pastes
+#else
+constexpr bool kDesktop = true;
+#endif
+
 constexpr int kMaxHeld = 16;
 constexpr uint32_t kMessageMs = 3000;
 constexpr int kBufferedFrames = 2;  // a spot left behind is blanked in both buffers of the flip
@@ -143,16 +149,14 @@ pc_keyboard_use pc_keyboard_apply_event(const SDL_Event& event) {
         return release(event.key.keysym.sym) ? pc_keyboard_use::typed : pc_keyboard_use::passed;
     if (event.type != SDL_KEYDOWN) return pc_keyboard_use::passed;
     const SDL_keysym& k = event.key.keysym;
-#ifndef TO7_HANDHELD
-    if (k.sym == SDLK_F12) {
+    if (kDesktop && k.sym == SDLK_F12) {
         pc_keyboard_set_mode(!loc_mode);
         return pc_keyboard_use::taken;
     }
-    if (loc_live && is_paste(k)) {
+    if (kDesktop && loc_live && is_paste(k)) {
         paste();
         return pc_keyboard_use::taken;
     }
-#endif
     // The F-keys stay desktop keys: Select, Start, full screen and the like.
     if (!loc_mode || !loc_live || is_function_key(k.sym)) return pc_keyboard_use::passed;
     return press(k);
