@@ -102,7 +102,7 @@ clipboard_status take_output(int fd, std::string& text) {
         if (got == 0) return clipboard_status::read;
         const size_t room = kClipboardLimit - text.size();
         text.append(buffer.data(), std::min(room, static_cast<size_t>(got)));
-        if (static_cast<size_t>(got) >= room) return clipboard_status::cut;
+        if (static_cast<size_t>(got) > room) return clipboard_status::cut;
     }
 }
 
