@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "controls/button_events.h"
+#include "controls/pc_keyboard.h"
 #include "controls/volume.h"
 #include "host/draw.h"
 #include "host/ticks.h"
@@ -37,6 +38,9 @@ bool take_one_button_event() {
             loc_quit_action();
             continue;
         }
+        const pc_keyboard_use use = pc_keyboard_apply_event(event);
+        if (use == pc_keyboard_use::typed) return true;
+        if (use == pc_keyboard_use::taken) continue;
         if (gp2x_apply_event(event)) return true;
     }
     return false;

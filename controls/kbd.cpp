@@ -12,6 +12,7 @@
 #include "controls/buttons.h"
 #include "controls/keys.h"
 #include "controls/mapping.h"
+#include "controls/pc_keyboard.h"
 #include "controls/vkbd.h"
 #include "frontend/menu.h"
 #include "frontend/settings.h"
@@ -38,7 +39,8 @@ bool first_time_begun = false;  // the start-up wait has begun at first_time_sta
 uint32_t first_time_stamp = 0;
 std::array<int, KBD_ALL_BUTTONS> psp_kbd_presses{};
 
-char command_keys[kCommandSize];
+// A command holds at most kCommandSize characters; a pasted text any number.
+std::string command_keys;
 int command_size = 0;
 int command_index = 0;
 int command_mode = 0;
@@ -122,7 +124,9 @@ void normal_pass() {
             }
     }
     gp2xCtrlData sample;
+    pc_keyboard_set_live(true);  // only this poll types: menus and the virtual keyboard keep the keys as buttons
     gp2xCtrlPeekBufferPositive(&sample);
+    pc_keyboard_set_live(false);
     for (int slot = 0; slot < KBD_MAX_BUTTONS; slot++) {
         uint32_t bit = uint32_t{1} << slot;
         bool now = sample.Buttons & bit, before = loc_button_data.Buttons & bit;
@@ -198,13 +202,16 @@ void thom_decode_key(int slot, int pressed) {
 std::string psp_kbd_queued_command() {
     if (!command_mode)
         return "";
-    return std::string(command_keys + command_index, command_keys + command_size);
+    return command_keys.substr(command_index, command_size - command_index);
 }
 
 void psp_kbd_run_command(const char* text) {
-    size_t length = std::min(std::strlen(text), sizeof command_keys);
-    std::memcpy(command_keys, text, length);
-    command_size = static_cast<int>(length);
+    psp_kbd_run_text(std::string_view(text, std::min(std::strlen(text), size_t{kCommandSize})));
+}
+
+void psp_kbd_run_text(std::string_view text) {
+    command_keys = text;
+    command_size = static_cast<int>(command_keys.size());
     command_index = command_thom_pending = command_thom_key = 0;
     command_mode = 1;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr int KBD_ALL_BUTTONS = 17;  // button slots 0 to 16
 inline constexpr int KBD_UNASSIGNED = -1;
@@ -19,7 +20,9 @@ extern uint32_t loc_last_event_time;  // shared with the virtual keyboard
 
 int psp_update_keys();
 void thom_decode_key(int slot, int pressed);
-void psp_kbd_run_command(const char* text);
+void psp_kbd_run_command(const char* text);  // the first 128 characters
+// Queues all of `text` (a paste), typed as a command is.
+void psp_kbd_run_text(std::string_view text);
 // What is still to be typed of the queued command ("" when nothing is).
 std::string psp_kbd_queued_command();
 int psp_kbd_save_mapping(const char* path);  // 0 written, 1 not created

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/kbd.h"
+#include "controls/pc_keyboard.h"
 #include "controls/vkbd.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
@@ -65,6 +66,7 @@ void present() {
         psp_sdl_fill_print(15, 0, text, psp_sdl_rgb(255, 255, 255), 0);
     }
     psp_kbd_display_active_mapping();
+    pc_keyboard_display();
     psp_sdl_flip();
     if (psp_screenshot_mode > 0 && --psp_screenshot_mode == 0) psp_sdl_save_screenshot();
 }

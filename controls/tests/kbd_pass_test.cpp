@@ -13,31 +13,17 @@
 namespace controls_test {
 namespace {
 
-constexpr int kFrameMs = 20;
-
-struct matrix_key {
-    const char* name;
-    int row, mask;
-};
 constexpr matrix_key SPACE{"SPACE", 4, 0x01}, DELETE{"DELETE", 0, 0x02}, ONE{"1", 5, 0x80}, UP{"UP", 6, 0x02},
     RETURN{"RETURN", 6, 0x10}, R{"R", 2, 0x20}, U{"U", 0, 0x10}, N{"N", 0, 0x01}, CNT{"CNT", 6, 0x20},
     A{"A", 5, 0x20};
 
 class KeyPass : public with_machine {
 protected:
-    static void frame() {
-        advance_ms(kFrameMs);
-        psp_update_keys();
-    }
-    static void frames(int n) {
-        for (int i = 0; i < n; i++) frame();
-    }
     // The start-up wait ends with the main menu; the tests start after it.
     void finish_startup() {
         frames(41);
         ASSERT_EQ(menus_run(), 1);
     }
-    static bool down(const matrix_key& k) { return key_down(k.row, k.mask); }
     static bool joystick_up() { return pia_ext.porta.idr == 0xFE; }
 };
 

@@ -196,6 +196,15 @@ void with_machine::TearDown() {
 
 bool with_machine::key_down(int row, int mask) { return (key_row[row] & mask) == 0; }
 
+void with_machine::frame() {
+    advance_ms(kFrameMs);
+    psp_update_keys();
+}
+
+void with_machine::frames(int n) {
+    for (int i = 0; i < n; i++) frame();
+}
+
 bool with_machine::all_keys_up() {
     for (int r : key_row)
         if (r != 0xFF) return false;

@@ -65,13 +65,25 @@ protected:
     scratch_dir dir;
 };
 
+// A key by its place in the emulated matrix.
+struct matrix_key {
+    const char* name;
+    int row, mask;
+};
+
+inline constexpr int kFrameMs = 20;
+
 // With a machine built from an idle ROM: the key matrix and joystick ports.
 class with_machine : public controls {
 protected:
     void SetUp() override;
     void TearDown() override;
     static bool key_down(int row, int mask);
+    static bool down(const matrix_key& k) { return key_down(k.row, k.mask); }
     static bool all_keys_up();
+    // One emulated frame's key pass, 20 ms later.
+    static void frame();
+    static void frames(int n);
 };
 
 }  // namespace controls_test

@@ -354,3 +354,60 @@ TEST_F(StartFileWindow, TheDemoRunsByItself) {
 }
 
 }  // namespace
+
+// Screen lines of the emulated picture that hold more than one colour: text.
+int lines_with_text(const png_picture& pic) {
+    int lines = 0;
+    for (int y = 20; y < 220; ++y) {
+        const rgb first = pic.at(0, y);
+        for (int px = 1; px < pic.width; ++px) {
+            const rgb c = pic.at(px, y);
+            if (c.r != first.r || c.g != first.g || c.b != first.b) {
+                ++lines;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// The free ROM's command line, typed on from the desktop: HELP lists the
+// commands. An unknown command adds two text lines of 8 screen lines (its
+// message and the prompt); the list adds eight.
+class FreeRomCommandLine : public FreeRomWindow {
+protected:
+    // Screen lines of text that `type` added, seen in two screenshots (taken
+    // through the menu, which Tab opens outside the keyboard mode only).
+    int lines_added(const std::string& type) {
+        if (!shows_menu()) return -1;
+        keys("Escape");
+        std::this_thread::sleep_for(1500ms);
+        const std::optional<png_picture> before = screenshot(4, 0);
+        keys(type);
+        std::this_thread::sleep_for(2500ms);
+        const std::optional<png_picture> after = screenshot(0, 1);
+        if (!before || !after) return -1;
+        return lines_with_text(*after) - lines_with_text(*before);
+    }
+    void close() {
+        x->request_close(w);
+        EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    }
+    static constexpr int listed = 5 * 8;
+};
+
+// F12 makes the PC keyboard the machine's; HELP is typed in lower case.
+TEST_F(FreeRomCommandLine, TheKeyboardModeTypesACommand) {
+    EXPECT_GE(lines_added("F12 h e l p Return F12"), listed);
+    close();
+}
+
+// F10 types the clipboard, its line end as RETURN.
+TEST_F(FreeRomCommandLine, F10PastesTheClipboard) {
+    if (!on_path("xclip"))
+        GTEST_SKIP() << "xclip is not installed";
+    // xclip stays in the background to own the selection, until the display ends.
+    ASSERT_EQ(std::system(("printf 'help\\n' | DISPLAY=" + display.name + " xclip -selection clipboard").c_str()), 0);
+    EXPECT_GE(lines_added("F10"), listed);
+    close();
+}
