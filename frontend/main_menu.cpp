@@ -127,7 +127,7 @@ void psp_display_screen_menu() {
 void psp_display_screen_menu_reason() {
     psp_display_screen_menu();
     char reason[52];
-    std::snprintf(reason, sizeof reason, "%s", to7_error_msg);
+    std::snprintf(reason, sizeof reason, "%.51s", to7_error_msg);
     psp_sdl_back2_print(10, 205, reason, psp_sdl_rgb(255, 0, 0));
 }
 

@@ -107,15 +107,11 @@ void fields(IO& io, S& s) {
     io.u32(s.rom_crc);
     io.u32(s.cart_crc);
 
-    io.u8(s.regs.cc);
-    io.u8(s.regs.dp);
-    io.u8(s.regs.ar);
-    io.u8(s.regs.br);
-    io.u16(s.regs.xr);
-    io.u16(s.regs.yr);
-    io.u16(s.regs.ur);
-    io.u16(s.regs.sr);
-    io.u16(s.regs.pc);
+    auto& r = s.regs;
+    for (auto* reg : {&r.cc, &r.dp, &r.ar, &r.br})
+        io.u8(*reg);
+    for (auto* reg : {&r.xr, &r.yr, &r.ur, &r.sr, &r.pc})
+        io.u16(*reg);
     io.u64(s.regs.cpu_clock);
     io.u64(s.regs.cpu_timer);
     io.u8(s.irq);
