@@ -24,6 +24,8 @@ constexpr button_row kKeyboard[] = {
     {SDLK_KP_MINUS, BTN_VOLDOWN},
 };
 constexpr SDLKey kFullscreenKey = SDLK_F11;
+constexpr SDLKey kSaveStateKey = SDLK_F5;
+constexpr SDLKey kLoadStateKey = SDLK_F8;
 
 // The handheld's joystick 0: eight stick positions, then its buttons.
 constexpr button_row kHandheld[] = {
@@ -65,6 +67,7 @@ uint32_t loc_key_rows = 0;
 uint32_t loc_joy_rows = 0;
 uint32_t loc_hat_bits = 0;
 uint32_t loc_axis_bits = 0;
+uint32_t loc_state_keys = 0;
 
 std::span<const button_row> joystick_rows() {
     if (loc_numbering == gp2x_joystick_numbering::handheld) return kHandheld;
@@ -119,6 +122,11 @@ bool gp2x_apply_event(const SDL_Event& event) {
             if (event.type == SDL_KEYDOWN) psp_sdl_toggle_fullscreen();
             return false;
         }
+        if (event.key.keysym.sym == kSaveStateKey || event.key.keysym.sym == kLoadStateKey) {
+            if (event.type == SDL_KEYDOWN)
+                loc_state_keys |= event.key.keysym.sym == kSaveStateKey ? GP2X_STATE_SAVE : GP2X_STATE_LOAD;
+            return false;
+        }
         return set_row(kKeyboard, loc_key_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN);
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
@@ -148,4 +156,10 @@ void gp2x_release_all() {
 void gp2xSetJoystickNumbering(gp2x_joystick_numbering numbering) {
     loc_numbering = numbering;
     loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
+}
+
+uint32_t gp2x_take_state_keys() {
+    const uint32_t keys = loc_state_keys;
+    loc_state_keys = 0;
+    return keys;
 }

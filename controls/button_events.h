@@ -22,3 +22,10 @@ bool gp2x_apply_event(const SDL_Event& event);
 // The held state: button-mask bits plus the private diagonal bits.
 uint32_t gp2x_held_state();
 void gp2x_release_all();
+
+// The desktop's state keys, F5 save and F8 load, pressed since the last
+// call: bits GP2X_STATE_SAVE and GP2X_STATE_LOAD. They hold no button; the
+// key pass acts on them while the machine runs and the menus drop them.
+inline constexpr uint32_t GP2X_STATE_SAVE = 0x1;
+inline constexpr uint32_t GP2X_STATE_LOAD = 0x2;
+uint32_t gp2x_take_state_keys();

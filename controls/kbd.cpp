@@ -11,11 +11,13 @@
 
 #include "controls/buttons.h"
 #include "controls/keys.h"
+#include "controls/button_events.h"
 #include "controls/mapping.h"
 #include "controls/pc_keyboard.h"
 #include "controls/vkbd.h"
 #include "frontend/menu.h"
 #include "frontend/settings.h"
+#include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/ticks.h"
@@ -160,6 +162,11 @@ int psp_update_keys() {
         psp_kbd_enter_vkbd();
     else
         normal_pass();
+    const uint32_t state_keys = gp2x_take_state_keys();
+    if (state_keys & GP2X_STATE_SAVE)
+        thom_save_state();
+    if (state_keys & GP2X_STATE_LOAD)
+        thom_load_state();
     return 0;
 }
 

@@ -15,9 +15,11 @@
 #include "frontend/programs.h"
 #include "frontend/settings.h"
 #include "frontend/settings_menu.h"
+#include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/screen.h"
+#include "machine/error.h"
 #include "media/k7.h"
 
 namespace {
@@ -39,12 +41,16 @@ enum : int {
     MENU_COLD_RESET,
     MENU_BACK,
     MENU_EXIT,
+    MENU_SAVE_STATE,
+    MENU_LOAD_STATE,
     MENU_COUNT
 };
 
 struct menu_item {
     const char* label;
     int y;
+    int x = 10;
+    int value_x = 120;
 };
 
 constexpr std::array<menu_item, MENU_COUNT> menu_list = {{
@@ -64,6 +70,9 @@ constexpr std::array<menu_item, MENU_COUNT> menu_list = {{
     {"Cold Reset", 175},
     {"Back to TO7-70", 195},
     {"Exit", 215},
+    // No line is left below Exit: the two share one, the slot beside each.
+    {"Save State      :", 225},
+    {"Load State :", 225, 180, 258},
 }};
 
 constexpr int MESSAGE_X = 180;
@@ -87,7 +96,7 @@ void psp_display_screen_menu() {
             colour = psp_sdl_rgb(0, 255, 0);
         else if (i == MENU_EXIT)
             colour = psp_sdl_rgb(255, 0, 0);
-        psp_sdl_back2_print(10, menu_list[i].y, menu_list[i].label, colour);
+        psp_sdl_back2_print(menu_list[i].x, menu_list[i].y, menu_list[i].label, colour);
         char value[8] = "";
         if (i == MENU_SCREENSHOT)
             value_text(value, 4, THOM.psp_screenshot_id);
@@ -95,10 +104,20 @@ void psp_display_screen_menu() {
             value_text(value, 4, gp2xGetSoundVolume());
         else if (i == MENU_REWIND)
             value_text(value, 6, to7_GetK7Counter());
+        else if (i == MENU_SAVE_STATE || i == MENU_LOAD_STATE)
+            value_text(value, 1, thom_state_slot);
         if (value[0])
-            psp_sdl_back2_print(120, menu_list[i].y, value, colour);
+            psp_sdl_back2_print(menu_list[i].value_x, menu_list[i].y, value, colour);
     }
     psp_menu_display_save_name();
+}
+
+// Why a state was refused, on the empty line above Exit, cut to the screen.
+void psp_display_screen_menu_reason() {
+    psp_display_screen_menu();
+    char reason[52];
+    std::snprintf(reason, sizeof reason, "%.51s", to7_error_msg);
+    psp_sdl_back2_print(10, 205, reason, psp_sdl_rgb(255, 0, 0));
 }
 
 void message(const char* text, int colour) {
@@ -114,6 +133,13 @@ void psp_main_menu_load(int format, int drive) {
         message("File loaded !", psp_sdl_rgb(255, 255, 0));
     else if (result == -1)
         message("Can't load file !", psp_sdl_rgb(255, 0, 0));
+}
+
+void psp_main_menu_state(int (*step)(), const char* done, const char* failed) {
+    if (step() == 0)
+        message(done, psp_sdl_rgb(255, 255, 0));
+    else
+        psp_menu_message(psp_display_screen_menu_reason, MESSAGE_X, MESSAGE_Y, failed, psp_sdl_rgb(255, 0, 0));
 }
 
 void psp_main_menu_soft_reset() {
@@ -181,6 +207,12 @@ bool act(int item, int direction, psp_menu_filter& filter) {
     case MENU_EXIT:
         psp_main_menu_exit();
         break;
+    case MENU_SAVE_STATE:
+        psp_main_menu_state(thom_save_state, "State saved !", "Can't save state !");
+        break;
+    case MENU_LOAD_STATE:
+        psp_main_menu_state(thom_load_state, "State loaded !", "Can't load state !");
+        break;
     default:
         return false;
     }
@@ -222,6 +254,9 @@ void psp_main_menu() {
             cur_menu_id = cur_menu_id < MENU_COUNT - 1 ? cur_menu_id + 1 : 0;
         } else if (b & (BTN_A | BTN_SELECT)) {
             leave = true;
+        } else if ((b & (BTN_LEFT | BTN_RIGHT)) && (cur_menu_id == MENU_SAVE_STATE || cur_menu_id == MENU_LOAD_STATE)) {
+            const int step = (b & BTN_RIGHT) ? 1 : THOM_STATE_SLOTS - 1;
+            thom_state_slot = (thom_state_slot + step) % THOM_STATE_SLOTS;
         }
     }
     psp_kbd_wait_no_button();

@@ -1,5 +1,6 @@
 #include "frontend/menu_common.h"
 
+#include "controls/button_events.h"
 #include "host/draw.h"
 #include "host/ticks.h"
 
@@ -14,6 +15,7 @@ uint32_t psp_menu_read(psp_menu_filter& filter, void (*redraw)()) {
         psp_sdl_flip();
         gp2xCtrlData c;
         gp2xCtrlReadBufferPositive(&c, 1);
+        gp2x_take_state_keys();  // the machine stands still: nothing to save or load
         const uint32_t buttons = c.Buttons & PSP_MENU_BUTTONS;
         if (buttons == 0)
             continue;

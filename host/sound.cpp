@@ -65,6 +65,10 @@ void to7_PutSoundByte(uint64_t clock, int level) {
     last_data = static_cast<uint8_t>(level);
 }
 
+int to7_GetSoundLevel() { return last_data; }
+
+void to7_SetSoundLevel(int level) { last_data = static_cast<uint8_t>(level); }
+
 void PlaySoundBuffer() {
     // The level in force lasts to the end of the frame: a held level is heard
     // and a frame does not end on a step down to 0.

@@ -20,6 +20,9 @@ extern uint8_t sound_buffer[TO7_SOUND_BUFFER_SIZE];
 extern uint8_t sdl_sound_buffer[TO7_SDL_SOUND_BUFFER_SIZE];
 
 void to7_PutSoundByte(uint64_t clock, int level);
+// The level in force (0 to 255), kept in a saved state of the machine.
+int to7_GetSoundLevel();
+void to7_SetSoundLevel(int level);
 // Closes the current frame and queues its TO7_FRAME_SAMPLES samples.
 void PlaySoundBuffer();
 

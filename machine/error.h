@@ -10,6 +10,8 @@ enum : int {
     ERR_UNSUPPORTED_DEVICE = 5,
 };
 inline constexpr int TO7_ERROR_COUNT = 6;
+// For ErrorMessage: no text of the table, only the extra one.
+inline constexpr int ERR_TEXT_ONLY = -1;
 inline constexpr int TO7_ERROR_MSG_SIZE = 128;
 
 // The last error, ISO-8859-1, always terminated.

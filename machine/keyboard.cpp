@@ -1,6 +1,8 @@
 #include "machine/keyboard.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "frontend/thom.h"
 #include "host/video.h"
@@ -227,4 +229,29 @@ void GetLightpen(int* x, int* y, int* cc) {
     *x = mouse_x;
     *y = mouse_y;
     *cc &= ~kCarry;
+}
+
+void GetKeyboardState(keyboard_state* s) {
+    std::copy(std::begin(key_row), std::end(key_row), s->rows.begin());
+    s->held = shift.held;
+    s->shifted_held = shift.shifted_held;
+    s->locked = shift.locked;
+    s->sticks = {{{j0_dir.current, j0_dir.previous, j0_dir.neutral}, {j1_dir.current, j1_dir.previous, j1_dir.neutral}}};
+    s->caps_led = last_caps_led;
+    s->mouse_x = mouse_x;
+    s->mouse_y = mouse_y;
+}
+
+void SetKeyboardState(const keyboard_state& s) {
+    std::copy(s.rows.begin(), s.rows.end(), std::begin(key_row));
+    shift.held = s.held;
+    shift.shifted_held = s.shifted_held;
+    shift.locked = s.locked;
+    j0_dir = {s.sticks[0][0], s.sticks[0][1], s.sticks[0][2]};
+    j1_dir = {s.sticks[1][0], s.sticks[1][1], s.sticks[1][2]};
+    mouse_x = s.mouse_x;
+    mouse_y = s.mouse_y;
+    // The host's light follows the state, whatever it showed before.
+    last_caps_led = s.caps_led;
+    to7_SetNoCapsLed(s.caps_led);
 }

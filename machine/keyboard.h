@@ -1,6 +1,8 @@
 // Keyboard matrix, joysticks and light pen, and their ROM services.
 #pragma once
 
+#include <array>
+
 inline constexpr int TO7_KEY_COUNT = 81;
 inline constexpr int TO7_KEY_JOY_UP = 76;
 inline constexpr int TO7_KEY_JOY_DOWN = 77;
@@ -22,3 +24,18 @@ void SetNoCapsLed(int state);
 // Trap services: register fields of the trap's MC6809_REGS.
 void DoKeyShift(int* b, int* cc);
 void GetLightpen(int* x, int* y, int* cc);
+
+// What the matrix, the sticks, the pen and the caps light hold between two
+// frames, for a saved state of the machine.
+struct keyboard_state {
+    std::array<int, 8> rows;  // key_row
+    std::array<bool, TO7_KEY_COUNT> held;
+    int shifted_held;  // 0 to TO7_KEY_COUNT
+    bool locked;
+    std::array<std::array<int, 3>, 2> sticks;  // current, previous, neutral of sticks 0 and 1
+    int caps_led;
+    int mouse_x;
+    int mouse_y;
+};
+void GetKeyboardState(keyboard_state* s);
+void SetKeyboardState(const keyboard_state& s);

@@ -191,3 +191,43 @@ void DoK7Stuff(int* br, int* cc) {
     }
     *cc &= ~CARRY;
 }
+
+void to7_GetK7State(k7_state* s) {
+    s->name = k7 ? k7_path : std::string();
+    s->mode = k7_mode;
+    s->direction = current_op;
+    const long position = k7 ? std::ftell(k7.get()) : 0;
+    s->position = position < 0 ? 0 : position;
+    s->at_end = k7 && std::feof(k7.get());
+}
+
+bool to7_OpenK7State(const k7_state& s, k7_tape* tape) {
+    tape->mode = s.mode;
+    tape->file.reset();
+    if (s.name.empty())
+        return true;
+    tape->file = open_tape(s.name.c_str(), tape->mode);
+    if (!tape->file)
+        return ErrorMessage(ERR_FILE_NOT_FOUND, s.name.c_str()) != 0;
+    std::FILE* f = tape->file.get();
+    if (std::fseek(f, s.position, SEEK_SET) != 0) {
+        tape->file.reset();
+        return ErrorMessage(ERR_OPEN, nullptr) != 0;
+    }
+    // The end met once more, so that the next read fails as it would have.
+    if (s.at_end && std::fgetc(f) != EOF)
+        std::fseek(f, s.position, SEEK_SET);
+    return true;
+}
+
+void to7_SetK7State(const k7_state& s, k7_tape tape) {
+    k7 = std::move(tape.file);
+    k7_mode = tape.mode;
+    k7_counter = -1;
+    // The end is only ever met reading; a fresh place allows either way.
+    current_op = s.at_end ? OP_READ : s.direction;
+    if (k7)
+        store_name(s.name.c_str());
+    else
+        store_name("");
+}

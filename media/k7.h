@@ -2,6 +2,10 @@
 // byte routine at $F07C through a trap.
 #pragma once
 
+#include <string>
+
+#include "machine/file.h"
+
 inline constexpr int K7_NAME_LENGTH = 128;  // stored name, without the terminator
 inline constexpr int K7_MODE_READ = 2;
 inline constexpr int K7_MODE_READ_WRITE = 3;
@@ -25,3 +29,23 @@ int to7_GetK7Counter();
 // The trap service: operation at $6029, status at $602A, data byte in B,
 // carry of CC set on failure.
 void DoK7Stuff(int* br, int* cc);
+
+// The recorder as a saved state of the machine holds it: the image by name
+// and the place on it.
+struct k7_state {
+    std::string name;  // the full name; empty when no tape is in
+    int mode;          // K7_MODE_READ or K7_MODE_READ_WRITE
+    int direction;     // 0 last read, 1 last written
+    long position;     // bytes from the start of the image
+    bool at_end;       // the last read met the end of the tape
+};
+struct k7_tape {
+    to7_file file;  // null for a state without a tape
+    int mode;
+};
+void to7_GetK7State(k7_state* s);
+// Opens the tape `s` names in its mode (or read-only) at its place, without
+// touching the recorder; false, with the message, when it cannot be opened.
+bool to7_OpenK7State(const k7_state& s, k7_tape* tape);
+// Puts in the tape to7_OpenK7State opened for the same state.
+void to7_SetK7State(const k7_state& s, k7_tape tape);

@@ -16,6 +16,7 @@
 #include "frontend/run.h"
 #include "frontend/settings.h"
 #include "frontend/settings_menu.h"
+#include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/screen.h"
@@ -93,17 +94,19 @@ private:
     int checks_ = 0, checked_ = 0;
 };
 
-constexpr int kMainY[] = {15, 25, 35, 55, 75, 85, 95, 105, 115, 125, 145, 155, 165, 175, 195, 215};
-const char* const kMainLabels[] = {"Save Screenshot :", "Volume          :", "Rewind K7       :", "Help",
+constexpr int kMainCount = 18;
+constexpr int kMainY[kMainCount] = {15, 25, 35, 55, 75, 85, 95, 105, 115, 125, 145, 155, 165, 175, 195, 215, 225, 225};
+constexpr int kMainX[kMainCount] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 180};
+const char* const kMainLabels[kMainCount] = {"Save Screenshot :", "Volume          :", "Rewind K7       :", "Help",
                                    "Load K7", "Load Disk 0", "Load Disk 1", "Command LOADM", "Command LOAD",
                                    "Command RUN", "Keyboard", "Settings", "Soft Reset", "Cold Reset",
-                                   "Back to TO7-70", "Exit"};
+                                   "Back to TO7-70", "Exit", "Save State      :", "Load State :"};
 
 int white() { return psp_sdl_rgb(255, 255, 255); }
 
 int main_selected() {
-    for (int i = 0; i < 16; ++i)
-        if (shows_text(10, kMainY[i], kMainLabels[i], white()))
+    for (int i = 0; i < kMainCount; ++i)
+        if (shows_text(kMainX[i], kMainY[i], kMainLabels[i], white()))
             return i;
     return -1;
 }
@@ -121,14 +124,14 @@ protected:
 
 TEST_F(Menus, ColoursAndAKeptSelection) {
     script a;
-    a.select(6, 16, main_selected).check([] { EXPECT_EQ(main_selected(), 6); }).tap(SDLK_ESCAPE);
+    a.select(6, kMainCount, main_selected).check([] { EXPECT_EQ(main_selected(), 6); }).tap(SDLK_ESCAPE);
     a.run(psp_main_menu);
     script b;
     b.check([] { EXPECT_EQ(main_selected(), 6) << "kept from the last opening"; })
-        .select(0, 16, main_selected)
+        .select(0, kMainCount, main_selected)
         .tap(SDLK_UP)
         .check([] {
-            EXPECT_EQ(main_selected(), 15) << "Up from the first item wraps to Exit";
+            EXPECT_EQ(main_selected(), kMainCount - 1) << "Up from the first item wraps to the last, Load State";
             EXPECT_TRUE(shows_text(10, 55, "Help", psp_sdl_rgb(0, 255, 0)));
         })
         .tap(SDLK_DOWN)
@@ -159,7 +162,7 @@ TEST_F(Menus, CommandsNameTheCassetteOnlyWithBasic128AndNoDisk) {
             psp_run_load_path("cmd.txt");
         }
         script s;
-        s.select(c.item, 16, main_selected).tap(SDLK_RETURN);
+        s.select(c.item, kMainCount, main_selected).tap(SDLK_RETURN);
         s.run(psp_main_menu);
         EXPECT_EQ(psp_kbd_queued_command(), c.typed) << c.item;
         psp_kbd_run_command("");
@@ -169,7 +172,7 @@ TEST_F(Menus, CommandsNameTheCassetteOnlyWithBasic128AndNoDisk) {
 TEST_F(Menus, VolumeStepsAtTheRepeatRateWhileBIsHeld) {
     const int before = gp2xGetSoundVolume();
     script s;
-    s.select(1, 16, main_selected).hold(SDLK_RETURN, 1000).check([] {
+    s.select(1, kMainCount, main_selected).hold(SDLK_RETURN, 1000).check([] {
         char text[5];
         std::snprintf(text, sizeof text, "%-4d", gp2xGetSoundVolume());
         EXPECT_TRUE(shows_text(120, 25, text, white()));
@@ -190,7 +193,7 @@ TEST_F(Menus, RewindSaysSoAndTheTapeStartsAgain) {
     DoK7Stuff(&b, &cc);
     DoK7Stuff(&b, &cc);
     script s;
-    s.select(2, 16, main_selected).tap(SDLK_RETURN).check([] {
+    s.select(2, kMainCount, main_selected).tap(SDLK_RETURN).check([] {
         EXPECT_TRUE(shows_text(180, 70, "K7 rewinded !", psp_sdl_rgb(255, 255, 0)));
     }).tap(SDLK_ESCAPE);
     s.run(psp_main_menu);
@@ -200,7 +203,7 @@ TEST_F(Menus, RewindSaysSoAndTheTapeStartsAgain) {
 
 TEST_F(Menus, ScreenshotIsTakenAfterTheMenuHasGone) {
     script s;
-    s.select(0, 16, main_selected).tap(SDLK_RETURN);
+    s.select(0, kMainCount, main_selected).tap(SDLK_RETURN);
     s.run(psp_main_menu);
     EXPECT_EQ(psp_screenshot_mode, 10);
     psp_screenshot_mode = 0;
@@ -211,7 +214,7 @@ TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
     std::ofstream("k7/other.k7", std::ios::binary) << "XY";
     const std::string game = "game.k7" + std::string(23, ' ');
     script s;
-    s.select(4, 16, main_selected)
+    s.select(4, kMainCount, main_selected)
         .tap(SDLK_RETURN)
         .tap(SDLK_DOWN)
         .check([&] {
@@ -238,7 +241,7 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
     std::ofstream("k7/b.k7") << "B";
     const int cyan = psp_sdl_rgb(0, 176, 176);
     script s;
-    s.select(4, 16, main_selected)
+    s.select(4, kMainCount, main_selected)
         .tap(SDLK_RETURN)
         .tap(SDLK_DOWN)
         .tap(SDLK_PAGEDOWN)
@@ -270,7 +273,7 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
 
 TEST_F(Menus, ExitWaitsForX) {
     script s;
-    s.select(15, 16, main_selected).tap(SDLK_RETURN).check([] {
+    s.select(15, kMainCount, main_selected).tap(SDLK_RETURN).check([] {
         EXPECT_TRUE(shows_text(180, 70, "press X to confirm !", psp_sdl_rgb(255, 0, 0)));
     }).tap(SDLK_ESCAPE).tap(SDLK_ESCAPE);
     s.run(psp_main_menu);  // back from the menu: A did not confirm
@@ -278,7 +281,7 @@ TEST_F(Menus, ExitWaitsForX) {
     EXPECT_EXIT(
         {
             script x;
-            x.select(15, 16, main_selected).tap(SDLK_RETURN).tap(SDLK_SPACE);
+            x.select(15, kMainCount, main_selected).tap(SDLK_RETURN).tap(SDLK_SPACE);
             x.run(psp_main_menu);
         },
         ::testing::ExitedWithCode(0), "");
@@ -428,6 +431,77 @@ TEST_F(Menus, HelpPagesThroughItsLines) {
     int result = 0;
     s.run([&] { result = psp_help_menu(); });
     EXPECT_EQ(result, 1);
+}
+
+TEST_F(Menus, StateItemsSaveAndLoadTheSlotChosenWithLeftAndRight) {
+    const int yellow = psp_sdl_rgb(255, 255, 0);
+    constexpr int kMark = 0x6100;
+    to7_mc6809_interface.StoreByte(kMark, 0x42);
+    script s;
+    s.select(16, kMainCount, main_selected)
+        .tap(SDLK_LEFT)
+        .check([] { EXPECT_TRUE(shows_text(120, 225, "9", white())) << "Left from 0 wraps to 9"; })
+        .taps(SDLK_RIGHT, 4)
+        .check([] { EXPECT_TRUE(shows_text(120, 225, "3", white())); })
+        .tap(SDLK_RETURN)
+        .check([&] {
+            EXPECT_TRUE(shows_text(180, 70, "State saved !", yellow));
+            to7_mc6809_interface.StoreByte(kMark, 0x17);
+        })
+        .tap(SDLK_DOWN)
+        .check([] {
+            EXPECT_EQ(main_selected(), 17);
+            EXPECT_TRUE(shows_text(258, 225, "3", white())) << "one slot for both items";
+        })
+        .tap(SDLK_RETURN)
+        .check([&] { EXPECT_TRUE(shows_text(180, 70, "State loaded !", yellow)); })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    EXPECT_TRUE(fs::is_regular_file("save/default_3.sta")) << "save/ made when missing";
+    EXPECT_EQ(to7_mc6809_interface.LoadByte(kMark), 0x42);
+    thom_state_slot = 0;
+}
+
+TEST_F(Menus, RefusedStateSaysWhyAndChangesNothing) {
+    const int red = psp_sdl_rgb(255, 0, 0);
+    fs::create_directory("save");
+    std::ofstream("save/default_0.sta", std::ios::binary) << "not a state";
+    to7_mc6809_interface.StoreByte(0x6100, 0x42);
+    const std::string missing = "Erreur: impossible de trouver " + (fs::current_path() / "save/default_1.sta").string();
+    script s;
+    s.select(17, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([&] {
+            EXPECT_TRUE(shows_text(180, 70, "Can't load state !", red));
+            EXPECT_TRUE(shows_text(10, 205, "Erreur: ce fichier n'est pas un \xE9tat de la machine.", red));
+        })
+        .tap(SDLK_RIGHT)
+        .tap(SDLK_RETURN)
+        .check([&] { EXPECT_TRUE(shows_text(10, 205, missing.substr(0, 51), red)) << "cut to the screen"; })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    EXPECT_EQ(to7_mc6809_interface.LoadByte(0x6100), 0x42);
+    thom_state_slot = 0;
+}
+
+TEST_F(Menus, StateKeysActWhileTheMachineRunsOnly) {
+    // F5 in a menu is dropped: nothing is saved when the key pass runs next.
+    script s;
+    s.tap(SDLK_F5).tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    psp_update_keys();
+    EXPECT_FALSE(fs::exists("save/default_0.sta"));
+
+    to7_mc6809_interface.StoreByte(0x6100, 0x42);
+    key(SDLK_F5, true);
+    key(SDLK_F5, false);
+    psp_update_keys();
+    ASSERT_TRUE(fs::is_regular_file("save/default_0.sta"));
+    to7_mc6809_interface.StoreByte(0x6100, 0x17);
+    key(SDLK_F8, true);
+    key(SDLK_F8, false);
+    psp_update_keys();
+    EXPECT_EQ(to7_mc6809_interface.LoadByte(0x6100), 0x42);
 }
 
 }  // namespace

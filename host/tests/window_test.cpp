@@ -269,13 +269,37 @@ TEST_F(ProgramWindow, MenuAtStartThenThePictureAKeyAScreenshotAndClosing) {
 
 TEST_F(ProgramWindow, ExitAsksForXThenEnds) {
     ASSERT_TRUE(shows_menu());
-    // From Load K7, five up is Exit (the list wraps); B asks, A does not confirm.
-    keys("Up Up Up Up Up Return");
+    // From Load K7, seven up is Exit (the list wraps past the two state
+    // items); B asks, A does not confirm.
+    keys("Up Up Up Up Up Up Up Return");
     keys("Escape");
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(program->running()) << "only X confirms";
     EXPECT_TRUE(menu_shown(x->colour_at(w, 0.5, top)));
     keys("Return space");
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    EXPECT_EQ(program->err(), "");
+}
+
+TEST_F(ProgramWindow, F5SavesTheStateAndF8BringsItsPictureBack) {
+    ASSERT_TRUE(shows_menu());
+    keys("Escape");
+    ASSERT_TRUE(shows(top, 1, 0, 0)) << describe(x->colour_at(w, 0.5, top));
+    keys("F5");
+    const fs::path state = dir.path / "save" / "default_0.sta";
+    ASSERT_TRUE(eventually(20s, [&] { return fs::exists(state); })) << "no state file";
+
+    // RETURN turns the ROM green for good; the state from before it does not.
+    keys("Return");
+    ASSERT_TRUE(shows(top, 0, 1, 0) && shows(bottom, 0, 1, 0)) << describe(x->colour_at(w, 0.5, top));
+    keys("F8");
+    EXPECT_TRUE(shows(top, 1, 0, 0) && shows(bottom, 0, 0, 1)) << describe(x->colour_at(w, 0.5, top));
+    const std::optional<png_picture> pic = screenshot(4, 0);
+    ASSERT_TRUE(pic.has_value());
+    EXPECT_TRUE(is(pic->at(160, 70), 1, 0, 0) && is(pic->at(160, 170), 0, 0, 1))
+        << describe(pic->at(160, 70)) << " / " << describe(pic->at(160, 170));
+
+    x->request_close(w);
     EXPECT_EQ(program->wait_for(20s), 0) << program->err();
     EXPECT_EQ(program->err(), "");
 }

@@ -13,6 +13,8 @@
 #include "host/machine_start.h"
 #include "host/sound.h"
 #include "host/video.h"
+#include "machine/registers.h"
+#include "machine/state.h"
 #include "machine/to7.h"
 #include "media/disk.h"
 #include "media/emu_memory.h"
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     if (!parsed)
         return 2;
     runner_options o = std::move(*parsed);
-    for (std::string* path : {&o.cart, &o.k7, &o.sap[0], &o.sap[1], &o.png, &o.wav, &o.trace}) {
+    for (std::string* path : {&o.cart, &o.k7, &o.sap[0], &o.sap[1], &o.png, &o.wav, &o.trace, &o.save_state,
+                              &o.load_state}) {
         std::error_code ec;
         if (!make_absolute(*path, ec))
             return fail("the working directory cannot be found", ec.message().c_str());
@@ -93,6 +96,17 @@ int main(int argc, char** argv) {
     }
     InitGraphic();
     to7_ColdReset();
+    // Frame numbers go on from the state's, so that --key and --type mean
+    // the same frames as in the run that saved it.
+    int first_frame = 0;
+    if (!o.load_state.empty()) {
+        if (!to7_LoadState(o.load_state.c_str()))
+            return fail(o.load_state, to7_error_msg);
+        first_frame = static_cast<int>(mb.target_clock / TO7_CYCLES_PER_FRAME);
+    }
+    const auto save_state_at = [&](int frame) {
+        return frame != o.save_state_frame || to7_SaveState(o.save_state.c_str());
+    };
 
     wave_writer wav;
     if (!o.wav.empty() && !wav.open(o.wav))
@@ -101,7 +115,10 @@ int main(int argc, char** argv) {
     runner_input input(o.keys, o.texts);
     const uint64_t first_cycle = mc6809_clock();
     const auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < o.frames; ++frame) {
+    int frame = first_frame;
+    for (; frame < o.frames; ++frame) {
+        if (!save_state_at(frame))
+            return fail(o.save_state, to7_error_msg);
         input.before_frame(frame);
         to7_DoFrame();
         PlaySoundBuffer();
@@ -111,8 +128,10 @@ int main(int argc, char** argv) {
         if (!o.wav.empty())
             wav.append(frame_sound.data(), frame_sound.size());
         if (!o.bench)
-            std::this_thread::sleep_until(start + (frame + 1) * FRAME_TIME);
+            std::this_thread::sleep_until(start + (frame - first_frame + 1) * FRAME_TIME);
     }
+    if (!save_state_at(frame))
+        return fail(o.save_state, to7_error_msg);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
     if (!trace_stop())
@@ -126,8 +145,9 @@ int main(int argc, char** argv) {
     if (o.bench) {
         const uint64_t cycles = mc6809_clock() - first_cycle;
         const double seconds = elapsed.count() > 0 ? elapsed.count() : 1e-9;
-        std::printf("%d frames in %.3f s: %.1f frames/s, %.3f emulated MHz, %" PRIu64 " emulated cycles\n", o.frames,
-                    seconds, o.frames / seconds, static_cast<double>(cycles) / seconds / 1e6, cycles);
+        const int run = frame - first_frame;
+        std::printf("%d frames in %.3f s: %.1f frames/s, %.3f emulated MHz, %" PRIu64 " emulated cycles\n", run,
+                    seconds, run / seconds, static_cast<double>(cycles) / seconds / 1e6, cycles);
     }
     return 0;
 }

@@ -12,7 +12,7 @@
 const char* const runner_usage =
     "usage: to7-headless [--dir DIR] [--cart FILE] [--k7 FILE] [--sap FILE] [--sap1 FILE] [--frames N]"
     " [--key NAME@FRAME[+HOLD]] [--type TEXT@FRAME] [--png FILE] [--wav FILE] [--dump ADDR:LEN]"
-    " [--trace FILE] [--bench]";
+    " [--trace FILE] [--bench] [--save-state FILE@FRAME] [--load-state FILE]";
 
 namespace {
 
@@ -117,6 +117,15 @@ bool parse_dump(const std::string& arg, memory_dump& out) {
            to_count(std::string_view(arg).substr(colon + 1), out.length) && out.length >= 0 && out.length <= 0x10000;
 }
 
+// FILE@FRAME; the name itself may hold "@".
+bool parse_save_state(const std::string& arg, runner_options& o) {
+    const size_t at = arg.rfind('@');
+    if (at == std::string::npos || at == 0)
+        return false;
+    o.save_state = arg.substr(0, at);
+    return to_int(std::string_view(arg).substr(at + 1), o.save_state_frame) && o.save_state_frame >= 0;
+}
+
 bool fail(const char* what, const char* arg) {
     std::fprintf(stderr, "to7-headless: %s: %s\n", what, arg);
     return false;
@@ -174,6 +183,11 @@ bool parse_into(int argc, char** argv, runner_options& o) {
             if (!has_every_key(t.text))
                 return false;
             o.texts.push_back(std::move(t));
+        } else if (name == "--save-state") {
+            if (!parse_save_state(value, o))
+                return fail("bad state (FILE@FRAME)", v);
+        } else if (name == "--load-state") {
+            o.load_state = value;
         } else if (name == "--dump") {
             memory_dump d{};
             if (!parse_dump(value, d))

@@ -34,6 +34,9 @@ struct runner_options {
     std::vector<memory_dump> dumps;
     std::string trace;
     bool bench = false;
+    std::string save_state;      // written once this many frames have run:
+    int save_state_frame = -1;   // -1 for none
+    std::string load_state;      // replaces the machine before the first frame
 };
 
 extern const char* const runner_usage;

@@ -1,0 +1,121 @@
+// Saved states: the file's frame (magic, version, length, CRC) around the
+// contents, checks before anything is changed, files written whole.
+#include "machine/state.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "machine/crc32.h"
+#include "machine/file.h"
+#include "machine/state_record.h"
+#include "machine/to7.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = sizeof TO7_STATE_MAGIC + 4 + 4;  // magic, version, length
+constexpr size_t kTrailerSize = 4;                              // CRC-32 of the contents
+// Far above any real state (its RAM is 128 KB), so that a wrong file is not
+// read whole.
+constexpr long kMaxFileSize = 1 << 20;
+
+// ISO-8859-1: \xE9 is e acute.
+constexpr const char* kNoMachine = "Erreur: aucune machine en marche.";
+constexpr const char* kNotAState = "Erreur: ce fichier n'est pas un \xE9tat de la machine.";
+constexpr const char* kOtherVersion = "Erreur: \xE9tat d'une autre version de l'\xE9mulateur.";
+constexpr const char* kDamaged = "Erreur: \xE9tat endommag\xE9.";
+constexpr const char* kOtherRoms = "Erreur: \xE9tat fait avec d'autres fichiers ROM.";
+
+int refuse(const char* text) { return ErrorMessage(ERR_TEXT_ONLY, text); }
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint32_t get32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Every image the state names opens; the tape is kept open for the apply.
+bool open_media(const machine_state& s, k7_tape* tape) {
+    for (const drive_state& d : s.drives) {
+        if (d.kind == DISK_IMAGE && !to7_open(d.name.c_str(), "rb"))
+            return ErrorMessage(ERR_FILE_NOT_FOUND, d.name.c_str()) != 0;
+    }
+    return to7_OpenK7State(s.k7, tape);
+}
+
+}  // namespace
+
+std::vector<uint8_t> to7_EncodeState() {
+    if (!to7_alive) {
+        refuse(kNoMachine);
+        return {};
+    }
+    machine_state s{};
+    state_capture(&s);
+    const std::vector<uint8_t> contents = state_encode(s);
+    std::vector<uint8_t> out(TO7_STATE_MAGIC, TO7_STATE_MAGIC + sizeof TO7_STATE_MAGIC);
+    put32(out, TO7_STATE_VERSION);
+    put32(out, static_cast<uint32_t>(contents.size()));
+    out.insert(out.end(), contents.begin(), contents.end());
+    put32(out, to7_Crc32(contents.data(), contents.size()));
+    return out;
+}
+
+int to7_DecodeState(const uint8_t* data, size_t size) {
+    if (!to7_alive)
+        return refuse(kNoMachine);
+    if (size < sizeof TO7_STATE_MAGIC || std::memcmp(data, TO7_STATE_MAGIC, sizeof TO7_STATE_MAGIC) != 0)
+        return refuse(kNotAState);
+    if (size < kHeaderSize + kTrailerSize)
+        return refuse(kDamaged);
+    if (get32(data + 8) != TO7_STATE_VERSION)
+        return refuse(kOtherVersion);
+    const size_t length = get32(data + 12);
+    if (length != size - kHeaderSize - kTrailerSize)
+        return refuse(kDamaged);
+    const uint8_t* contents = data + kHeaderSize;
+    if (get32(contents + length) != to7_Crc32(contents, length))
+        return refuse(kDamaged);
+
+    machine_state s{};
+    if (!state_decode(contents, length, &s))
+        return refuse(kDamaged);
+    if (s.rom_crc != state_rom_crc() || s.cart_crc != state_cart_crc())
+        return refuse(kOtherRoms);
+    if (s.pages[PAGE_CART] >= (mem.cart.nbank > 0 ? mem.cart.nbank : 1))
+        return refuse(kDamaged);
+    k7_tape tape{};
+    if (!open_media(s, &tape))
+        return 0;
+    state_apply(s, std::move(tape));
+    return 1;
+}
+
+int to7_SaveState(const char* path) {
+    const std::vector<uint8_t> bytes = to7_EncodeState();
+    if (bytes.empty())
+        return 0;
+    const bool saved = to7_save_file(path, [&](std::FILE* f) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    });
+    return saved ? 1 : ErrorMessage(ERR_OPEN, nullptr);
+}
+
+int to7_LoadState(const char* path) {
+    to7_file f = to7_open(path, "rb");
+    if (!f)
+        return ErrorMessage(ERR_FILE_NOT_FOUND, path);
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > static_cast<size_t>(kMaxFileSize))
+            return refuse(kDamaged);
+    }
+    if (std::ferror(f.get()))
+        return ErrorMessage(ERR_OPEN, nullptr);
+    return to7_DecodeState(bytes.data(), bytes.size());
+}
