@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "controls/kbd.h"
 #include "frontend/settings.h"
@@ -17,6 +18,7 @@
 namespace {
 
 bool loc_k7_in_archive = false;  // the tape is a copy already removed: nothing recorded could be kept
+bool loc_k7_kept = false;        // that copy has been written out again for the saved states to name
 
 constexpr const char* BASIC_1_0 = "./memo7/basic.m7";
 constexpr const char* BASIC_128 = "./memo7/basic128.m7";
@@ -78,6 +80,7 @@ int thom_load_k7(const char* path, int archive) {
     if (result != 0)
         return result;
     loc_k7_in_archive = archive != 0;
+    loc_k7_kept = false;
     THOM.thom_media = 0;
     enter_program(name, 0);
     thom_apply_k7_mode();
@@ -123,6 +126,24 @@ void thom_set_basic_mode(int mode) {
     to7_LoadMemo7(mode ? BASIC_128 : BASIC_1_0);
     to7_ColdReset();
     to7_SetK7Counter(0);
+}
+
+bool thom_keep_archive_tape() {
+    if (!loc_k7_in_archive || loc_k7_kept || !to7_GetK7Filename()[0])
+        return true;
+    char path[THOM_TEXT_SIZE];
+    if (!thom_program_path(path, "save", ".k7") || !to7_CopyK7(path))
+        return false;
+    // The tape goes on from the copy, at the same place, still read-only.
+    k7_state s;
+    to7_GetK7State(&s);
+    s.name = path;
+    k7_tape tape;
+    if (!to7_OpenK7State(s, &tape))
+        return false;
+    to7_SetK7State(s, std::move(tape));
+    loc_k7_kept = true;
+    return true;
 }
 
 int thom_rewind_k7() {

@@ -10,6 +10,10 @@ void thom_set_basic_mode(int mode);               // 0 BASIC 1.0, 1 BASIC 128
 // archive stays read-only. False when the image could not be had that way
 // (a read-only file stays read-only).
 bool thom_apply_k7_mode();
+// A tape from an archive is a copy already removed, which no saved state
+// could name: the first state saved writes it out again as
+// save/<program>.k7 and the tape goes on from there. False when that failed.
+bool thom_keep_archive_tape();
 int thom_rewind_k7();
 void emulator_soft_reset();
 void emulator_cold_reset();

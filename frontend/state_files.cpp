@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "frontend/programs.h"
 #include "frontend/settings.h"
 #include "frontend/thom.h"
 #include "machine/error.h"
@@ -29,6 +30,10 @@ int thom_save_state() {
     char folder[THOM_TEXT_SIZE];
     const int n = std::snprintf(folder, sizeof folder, "%s/save", THOM.home_dir);
     if (n < 0 || n >= THOM_TEXT_SIZE || (mkdir(folder, 0777) != 0 && errno != EEXIST)) {
+        ErrorMessage(ERR_OPEN, nullptr);
+        return 1;
+    }
+    if (!thom_keep_archive_tape()) {
         ErrorMessage(ERR_OPEN, nullptr);
         return 1;
     }

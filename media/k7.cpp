@@ -3,6 +3,7 @@
 #include "media/k7.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -230,4 +231,24 @@ void to7_SetK7State(const k7_state& s, k7_tape tape) {
         store_name(s.name.c_str());
     else
         store_name("");
+}
+
+bool to7_CopyK7(const char* path) {
+    if (!k7 || std::fflush(k7.get()) != 0)
+        return false;
+    // Read by offset, so the stream's own place and buffer stay untouched.
+    const int fd = fileno(k7.get());
+    return to7_save_file(path, [fd](std::FILE* out) {
+        char buffer[8192];
+        for (off_t offset = 0;;) {
+            const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            if (std::fwrite(buffer, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))
+                return false;
+            offset += n;
+        }
+    });
 }

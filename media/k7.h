@@ -49,3 +49,7 @@ void to7_GetK7State(k7_state* s);
 bool to7_OpenK7State(const k7_state& s, k7_tape* tape);
 // Puts in the tape to7_OpenK7State opened for the same state.
 void to7_SetK7State(const k7_state& s, k7_tape tape);
+// Writes the whole loaded tape to `path` (whole or not at all), leaving the
+// tape where it stands; it may be a file already removed. False without a
+// tape or when the copy could not be written.
+bool to7_CopyK7(const char* path);

@@ -8,11 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "controls/tests/support.h"
 #include "frontend/programs.h"
 #include "frontend/settings.h"
+#include "frontend/state_files.h"
 #include "frontend/thom.h"
+#include "machine/error.h"
 #include "machine/memory.h"
 #include "media/k7.h"
 
@@ -124,6 +127,30 @@ TEST_F(Cassette, SettingsFileHoldsTheLineOnlyWhileWritable) {
     EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ_WRITE);
     EXPECT_TRUE(write_byte('z'));
     EXPECT_EQ(contents("k7/tape.k7"), "zBCDEF");
+}
+
+TEST_F(Cassette, StateMadeOnAnArchiveTapeLoadsAgainLater) {
+    if (std::system("command -v zip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the zip tool is not installed";
+    ASSERT_EQ(std::system("cd k7 && zip -q game.zip tape.k7 && rm tape.k7"), 0);
+    ASSERT_EQ(thom_load_k7("k7/game.zip", 1), 0);
+    EXPECT_EQ(read_byte(), 'A');
+    EXPECT_EQ(read_byte(), 'B');
+    thom_state_slot = 0;
+    ASSERT_EQ(thom_save_state(), 0) << to7_error_msg;
+    // The archive's tape, which was only an open copy, is kept for the state to name.
+    EXPECT_EQ(contents("save/tape.k7"), "ABCDEF");
+    EXPECT_EQ(read_byte(), 'C') << "the tape went on from the copy at its place";
+    EXPECT_FALSE(write_byte('x')) << "still read-only";
+
+    ASSERT_EQ(thom_load_state(), 0) << to7_error_msg;
+    EXPECT_EQ(read_byte(), 'C');
+    // As in a later session: the archive loaded again, then the state.
+    ASSERT_EQ(thom_load_k7("k7/game.zip", 1), 0);
+    EXPECT_EQ(read_byte(), 'A');
+    ASSERT_EQ(thom_load_state(), 0) << to7_error_msg;
+    EXPECT_EQ(read_byte(), 'C');
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator("save"), {}).size(), 2u) << "the state and the tape";
 }
 
 }  // namespace
