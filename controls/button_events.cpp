@@ -24,6 +24,8 @@ constexpr button_row kKeyboard[] = {
     {SDLK_KP_MINUS, BTN_VOLDOWN},
 };
 constexpr SDLKey kFullscreenKey = SDLK_F11;
+// Fast-forward keys hold no button: they stay out of the mapping layers.
+constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0}, {SDLK_F9, 0}};
 
 // The handheld's joystick 0: eight stick positions, then its buttons.
 constexpr button_row kHandheld[] = {
@@ -62,6 +64,7 @@ gp2x_joystick_numbering loc_numbering = gp2x_joystick_numbering::gamepad;
 // One bit per table row, so two keys on the same button (Tab and F1) hold it
 // independently.
 uint32_t loc_key_rows = 0;
+uint32_t loc_fast_forward_rows = 0;
 uint32_t loc_joy_rows = 0;
 uint32_t loc_hat_bits = 0;
 uint32_t loc_axis_bits = 0;
@@ -119,6 +122,8 @@ bool gp2x_apply_event(const SDL_Event& event) {
             if (event.type == SDL_KEYDOWN) psp_sdl_toggle_fullscreen();
             return false;
         }
+        if (set_row(kFastForwardKeys, loc_fast_forward_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN))
+            return false;
         return set_row(kKeyboard, loc_key_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN);
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
@@ -141,7 +146,10 @@ uint32_t gp2x_held_state() {
     return rows_held(kKeyboard, loc_key_rows) | rows_held(joystick_rows(), loc_joy_rows) | loc_hat_bits | loc_axis_bits;
 }
 
+bool gp2x_fast_forward_key_held() { return loc_fast_forward_rows != 0; }
+
 void gp2x_release_all() {
+    loc_fast_forward_rows = 0;
     loc_key_rows = loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "controls/button_events.h"
+#include "controls/pen.h"
 #include "controls/volume.h"
 #include "host/draw.h"
 #include "host/ticks.h"
@@ -37,6 +38,7 @@ bool take_one_button_event() {
             loc_quit_action();
             continue;
         }
+        if (psp_pen_apply_event(event)) continue;
         if (gp2x_apply_event(event)) return true;
     }
     return false;
@@ -71,6 +73,11 @@ int gp2xCtrlReadBufferPositive(gp2xCtrlData* data, int) {
 void gp2xTreatVolume(gp2xCtrlData* data) { gp2x_treat_volume_at(data->Buttons, loc_CurrTimeStamp); }
 
 void gp2xSetQuitAction(void (*action)()) { loc_quit_action = action ? action : exit_program; }
+
+bool psp_fast_forward() {
+    return gp2x_fast_forward_key_held() ||
+           (loc_CurrEventButtons & GP2X_FAST_FORWARD_BUTTONS) == GP2X_FAST_FORWARD_BUTTONS;
+}
 
 void gp2xCtrlReset() {
     gp2x_release_all();

@@ -20,7 +20,7 @@ namespace {
 constexpr int kMaxSkip = 25;
 constexpr int kMaxLimiter = 60;
 
-constexpr int kPictureTop = 20;  // the emulated picture sits between two 20-row bands
+constexpr int kPictureTop = TO7_PICTURE_TOP;
 
 uint32_t nextclock = 0;
 bool loc_paced = false;  // nextclock holds a deadline
