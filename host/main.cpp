@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "frontend/run.h"
 #include "frontend/settings.h"
@@ -80,6 +81,7 @@ int SDL_main(int, char**) {
         to7_DoFrame();
         RefreshScreen();
         HandleEvents();
+        to7_sound_mute(psp_fast_forward());
         PlaySoundBuffer();
     }
 }

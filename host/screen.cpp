@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/vkbd.h"
 #include "frontend/thom.h"
@@ -28,6 +29,11 @@ int cur_num_frame = 0;
 uint32_t next_sec_clock = 0;
 bool loc_counting = false;  // next_sec_clock holds a deadline
 
+// While fast-forward is held one frame in eight is presented, counted apart
+// from the skip setting's countdown so that it resumes where it was.
+constexpr int kFastForwardPresented = 8;
+int loc_fast_forward_countdown = 0;
+
 // Milliseconds from `now` to `when`, negative once passed; right across the
 // wrap of the 32-bit tick.
 int32_t ms_until(uint32_t when, uint32_t now) { return static_cast<int32_t>(when - now); }
@@ -42,6 +48,15 @@ bool frame_presented() {
         return false;
     }
     THOM.psp_skip_cur_frame = skip;
+    return true;
+}
+
+bool fast_frame_presented() {
+    if (loc_fast_forward_countdown > 0) {
+        loc_fast_forward_countdown--;
+        return false;
+    }
+    loc_fast_forward_countdown = kFastForwardPresented - 1;
     return true;
 }
 
@@ -107,7 +122,15 @@ void count_frame() {
 }  // namespace
 
 void RefreshScreen() {
-    if (frame_presented()) present();
-    limit_speed();
+    const bool fast = psp_fast_forward();
+    if (fast ? fast_frame_presented() : frame_presented()) present();
+    if (fast) {
+        // Unpaced; the deadline starts afresh after it, so the normal pace
+        // comes back with neither a burst of frames nor a long wait.
+        loc_paced = false;
+    } else {
+        loc_fast_forward_countdown = 0;
+        limit_speed();
+    }
     count_frame();
 }
