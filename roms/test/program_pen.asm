@@ -1,27 +1,12 @@
 ; The light pen's window test: a red picture with one mark of 8 pixels at
 ; the pen, green while the pen is up and blue while it is pressed.
-PRC     equ $E7C3
-DDRC    equ $E7C2
-SCREEN  equ $4000
 LPEN    equ $FBD3           ; X = column, Y = line
 PEN_UP  equ $02             ; PRC bit: set while the pen's button is up
 WHERE   equ $6000           ; the mark's address
 LINE    equ $6002           ; 40 x the pen's line
 
         org $E800
-reset   lds #$7F00
-        orcc #$50
-        lda #$FF
-        sta DDRC
-        lda #$01
-        sta PRC             ; form page: every pixel shows its background
-        ldx #SCREEN
-        clra
-form    sta ,x+
-        cmpx #SCREEN+8000
-        bne form
-        clr PRC             ; colour page
-        ldx #SCREEN
+        include program_screen.inc
         lda #$C1            ; background red, saturated
 red     sta ,x+
         cmpx #SCREEN+8000
