@@ -26,6 +26,8 @@ constexpr button_row kKeyboard[] = {
 constexpr SDLKey kFullscreenKey = SDLK_F11;
 constexpr SDLKey kSaveStateKey = SDLK_F5;
 constexpr SDLKey kLoadStateKey = SDLK_F8;
+// Fast-forward keys hold no button: they stay out of the mapping layers.
+constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0}, {SDLK_F9, 0}};
 
 // The handheld's joystick 0: eight stick positions, then its buttons.
 constexpr button_row kHandheld[] = {
@@ -64,6 +66,7 @@ gp2x_joystick_numbering loc_numbering = gp2x_joystick_numbering::gamepad;
 // One bit per table row, so two keys on the same button (Tab and F1) hold it
 // independently.
 uint32_t loc_key_rows = 0;
+uint32_t loc_fast_forward_rows = 0;
 uint32_t loc_joy_rows = 0;
 uint32_t loc_hat_bits = 0;
 uint32_t loc_axis_bits = 0;
@@ -127,6 +130,8 @@ bool gp2x_apply_event(const SDL_Event& event) {
                 loc_state_keys |= event.key.keysym.sym == kSaveStateKey ? GP2X_STATE_SAVE : GP2X_STATE_LOAD;
             return false;
         }
+        if (set_row(kFastForwardKeys, loc_fast_forward_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN))
+            return false;
         return set_row(kKeyboard, loc_key_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN);
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
@@ -149,7 +154,10 @@ uint32_t gp2x_held_state() {
     return rows_held(kKeyboard, loc_key_rows) | rows_held(joystick_rows(), loc_joy_rows) | loc_hat_bits | loc_axis_bits;
 }
 
+bool gp2x_fast_forward_key_held() { return loc_fast_forward_rows != 0; }
+
 void gp2x_release_all() {
+    loc_fast_forward_rows = 0;
     loc_key_rows = loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
 }
 

@@ -19,6 +19,9 @@ inline constexpr uint32_t GP2X_HELD_DOWN_LEFT = 0x80000;
 // a mapped input, a hat move, a stick crossing its threshold); anything else
 // leaves the held state alone and does not use up a poll.
 bool gp2x_apply_event(const SDL_Event& event);
+// A desktop's fast-forward key (grave or F9) is down. Its events change no
+// button and do not use up a poll.
+bool gp2x_fast_forward_key_held();
 // The held state: button-mask bits plus the private diagonal bits.
 uint32_t gp2x_held_state();
 void gp2x_release_all();

@@ -4,6 +4,7 @@
 
 #include "controls/button_events.h"
 #include "controls/pc_keyboard.h"
+#include "controls/pen.h"
 #include "controls/volume.h"
 #include "host/draw.h"
 #include "host/ticks.h"
@@ -38,6 +39,7 @@ bool take_one_button_event() {
             loc_quit_action();
             continue;
         }
+        if (psp_pen_apply_event(event)) continue;
         const pc_keyboard_use use = pc_keyboard_apply_event(event);
         if (use == pc_keyboard_use::typed) return true;
         if (use == pc_keyboard_use::taken) continue;
@@ -75,6 +77,11 @@ int gp2xCtrlReadBufferPositive(gp2xCtrlData* data, int) {
 void gp2xTreatVolume(gp2xCtrlData* data) { gp2x_treat_volume_at(data->Buttons, loc_CurrTimeStamp); }
 
 void gp2xSetQuitAction(void (*action)()) { loc_quit_action = action ? action : exit_program; }
+
+bool psp_fast_forward() {
+    return gp2x_fast_forward_key_held() ||
+           (loc_CurrEventButtons & GP2X_FAST_FORWARD_BUTTONS) == GP2X_FAST_FORWARD_BUTTONS;
+}
 
 void gp2xCtrlReset() {
     gp2x_release_all();

@@ -20,6 +20,10 @@ inline constexpr uint32_t BTN_JOY_FIRE = 0x1000;
 inline constexpr uint32_t BTN_VOLUP = 0x2000;
 inline constexpr uint32_t BTN_VOLDOWN = 0x4000;
 
+// Both volume keys held together: fast-forward on the handheld. Neither
+// moves the volume while they are held together.
+inline constexpr uint32_t GP2X_FAST_FORWARD_BUTTONS = BTN_VOLUP | BTN_VOLDOWN;
+
 struct gp2xCtrlData {
     uint32_t Buttons;    // 0 = nothing held
     uint32_t TimeStamp;  // SDL tick x 1000, modulo 2^32
@@ -44,6 +48,11 @@ void gp2xSetJoystickNumbering(gp2x_joystick_numbering numbering);
 // What closing the window (or Ctrl+C, SIGTERM) does: by default the main
 // menu's Exit, psp_sdl_exit(0). Null restores it.
 void gp2xSetQuitAction(void (*action)());
+
+// True while fast-forward is held, as the last poll saw it: a desktop's
+// grave or F9 key (held apart from the buttons: they press no emulated key),
+// or both volume keys.
+bool psp_fast_forward();
 
 // Forgets every held button and the last reported mask.
 void gp2xCtrlReset();

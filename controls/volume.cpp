@@ -16,6 +16,10 @@ std::atomic<int> loc_Volume{50};
 uint32_t loc_VolumeButtons = 0;
 uint32_t loc_LastVolumeTimeStamp = 0;
 int loc_VolumePress = 0;
+// Both keys together are fast-forward: the volume goes back to what it was
+// when the first of them went down, and neither steps until both are up.
+bool loc_VolumeCombination = false;
+int loc_VolumeBeforeHold = 0;
 
 void add_volume(int delta) {
     int v = loc_Volume.load(std::memory_order_relaxed);
@@ -42,12 +46,22 @@ void hold_key(uint32_t key, int delta, uint32_t now) {
 }  // namespace
 
 void gp2x_treat_volume_at(uint32_t buttons, uint32_t now) {
+    const uint32_t keys = buttons & GP2X_FAST_FORWARD_BUTTONS;
+    if (keys == 0) {
+        loc_VolumeButtons = 0;
+        loc_VolumeCombination = false;
+        return;
+    }
+    if (loc_VolumeButtons == 0 && !loc_VolumeCombination) loc_VolumeBeforeHold = gp2xGetSoundVolume();
+    if (keys == GP2X_FAST_FORWARD_BUTTONS && !loc_VolumeCombination) {
+        loc_VolumeCombination = true;
+        loc_Volume.store(loc_VolumeBeforeHold, std::memory_order_relaxed);
+    }
+    if (loc_VolumeCombination) return;
     if (buttons & BTN_VOLDOWN)
         hold_key(BTN_VOLDOWN, -kStep, now);
     else if (buttons & BTN_VOLUP)
         hold_key(BTN_VOLUP, kStep, now);
-    else
-        loc_VolumeButtons = 0;
 }
 
 int gp2xGetSoundVolume() { return loc_Volume.load(std::memory_order_relaxed); }

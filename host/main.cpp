@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "frontend/commands.h"
 #include "frontend/fmgr.h"
@@ -136,6 +137,7 @@ int SDL_main(int argc, char** argv) {
         to7_DoFrame();
         RefreshScreen();
         HandleEvents();
+        to7_sound_mute(psp_fast_forward());
         PlaySoundBuffer();
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/pc_keyboard.h"
 #include "controls/vkbd.h"
@@ -21,13 +22,18 @@ namespace {
 constexpr int kMaxSkip = 25;
 constexpr int kMaxLimiter = 60;
 
-constexpr int kPictureTop = 20;  // the emulated picture sits between two 20-row bands
+constexpr int kPictureTop = TO7_PICTURE_TOP;
 
 uint32_t nextclock = 0;
 bool loc_paced = false;  // nextclock holds a deadline
 int cur_num_frame = 0;
 uint32_t next_sec_clock = 0;
 bool loc_counting = false;  // next_sec_clock holds a deadline
+
+// While fast-forward is held one frame in eight is presented, counted apart
+// from the skip setting's countdown so that it resumes where it was.
+constexpr int kFastForwardPresented = 8;
+int loc_fast_forward_countdown = 0;
 
 // Milliseconds from `now` to `when`, negative once passed; right across the
 // wrap of the 32-bit tick.
@@ -43,6 +49,15 @@ bool frame_presented() {
         return false;
     }
     THOM.psp_skip_cur_frame = skip;
+    return true;
+}
+
+bool fast_frame_presented() {
+    if (loc_fast_forward_countdown > 0) {
+        loc_fast_forward_countdown--;
+        return false;
+    }
+    loc_fast_forward_countdown = kFastForwardPresented - 1;
     return true;
 }
 
@@ -109,7 +124,15 @@ void count_frame() {
 }  // namespace
 
 void RefreshScreen() {
-    if (frame_presented()) present();
-    limit_speed();
+    const bool fast = psp_fast_forward();
+    if (fast ? fast_frame_presented() : frame_presented()) present();
+    if (fast) {
+        // Unpaced; the deadline starts afresh after it, so the normal pace
+        // comes back with neither a burst of frames nor a long wait.
+        loc_paced = false;
+    } else {
+        loc_fast_forward_countdown = 0;
+        limit_speed();
+    }
     count_frame();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "machine/to7.h"
@@ -30,6 +31,10 @@ uint8_t loc_queue_last = 0;
 // The level the device last played, held while paused or disabled.
 uint8_t loc_played = 0;
 
+std::atomic<bool> loc_muted{false};
+// Audio side: how far the stream is faded in, 0 (silence) to TO7_SOUND_FADE_SAMPLES.
+int loc_fade = TO7_SOUND_FADE_SAMPLES;
+
 void queue_write(const uint8_t* samples, int count) {
     constexpr int size = TO7_SOUND_QUEUE_SIZE;
     if (count > size) {
@@ -53,6 +58,18 @@ void queue_write(const uint8_t* samples, int count) {
 uint8_t scaled(uint8_t level, int volume) {
     const int v = 128 + (level - 128) * volume / TO7_SOUND_MAX_VOLUME;
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+// The fade moves one step a sample, so that even from the loudest level no
+// sample lies more than one away from the one before it.
+void fade(uint8_t* stream, int length) {
+    const int target = loc_muted.load(std::memory_order_relaxed) ? 0 : TO7_SOUND_FADE_SAMPLES;
+    if (loc_fade == TO7_SOUND_FADE_SAMPLES && target == TO7_SOUND_FADE_SAMPLES) return;
+    for (int k = 0; k < length; k++) {
+        if (loc_fade < target) loc_fade++;
+        else if (loc_fade > target) loc_fade--;
+        stream[k] = static_cast<uint8_t>(128 + (stream[k] - 128) * loc_fade / TO7_SOUND_FADE_SAMPLES);
+    }
 }
 }  // namespace
 
@@ -80,10 +97,15 @@ void PlaySoundBuffer() {
         sdl_sound_buffer[2 * k + 1] = sound_buffer[k];
     }
     std::memset(sound_buffer, 0, sizeof sound_buffer);
+    // Fast-forward's frames come far quicker than the device plays them:
+    // their sound is dropped rather than heard late.
+    if (loc_muted.load(std::memory_order_relaxed)) return;
     loc_lock();
     queue_write(sdl_sound_buffer, TO7_FRAME_SAMPLES);
     loc_unlock();
 }
+
+void to7_sound_mute(bool muted) { loc_muted.store(muted, std::memory_order_relaxed); }
 
 void to7_sound_set_lock(void (*lock)(), void (*unlock)()) {
     loc_lock = lock ? lock : no_lock;
@@ -115,8 +137,9 @@ void to7_sound_fill(uint8_t* stream, int length, bool paused, bool enabled, int 
     if (!paused) to7_sound_queue_read(stream, length);
     if (paused || !enabled) {
         std::memset(stream, scaled(loc_played, volume), static_cast<size_t>(length));
-        return;
+    } else {
+        loc_played = stream[length - 1];
+        for (int k = 0; k < length; k++) stream[k] = scaled(stream[k], volume);
     }
-    loc_played = stream[length - 1];
-    for (int k = 0; k < length; k++) stream[k] = scaled(stream[k], volume);
+    fade(stream, length);
 }

@@ -37,6 +37,13 @@ int to7_sound_queue_length();
 // Empties the queue; the level in force stays.
 void to7_sound_queue_clear();
 
+// Fast-forward's mute, set on the main thread: while muted each frame's
+// samples are dropped instead of queued, and the device stream fades to
+// silence (128) over TO7_SOUND_FADE_SAMPLES, and back to the sound when the
+// mute ends, so that neither makes a click.
+inline constexpr int TO7_SOUND_FADE_SAMPLES = 352;  // 8 ms at 44100 Hz
+void to7_sound_mute(bool muted);
+
 // Fills a device stream of unsigned 8-bit samples (128 is silence) from the
 // queue at `volume` (0 to TO7_SOUND_MAX_VOLUME). Paused (nothing is being
 // produced) or disabled, the level last played is held, so that stopping

@@ -244,18 +244,61 @@ TEST_F(Volume, HoldingRepeatsAfter300MsThenEvery100Ms) {
     EXPECT_EQ(gp2xGetSoundVolume(), 36);
 }
 
-TEST_F(Volume, VolumeDownWinsAndVolumeUpWaitsUntilItIsLetGo) {
+TEST_F(Volume, BothKeysTogetherAreFastForwardAndLeaveTheVolumeAlone) {
     key(SDLK_KP_MINUS, true);
+    poll();
+    EXPECT_EQ(gp2xGetSoundVolume(), 48) << "a single key steps at once";
+    EXPECT_FALSE(psp_fast_forward());
     key(SDLK_KP_PLUS, true);
-    poll();
-    poll();
-    EXPECT_EQ(gp2xGetSoundVolume(), 48);
-    advance_ms(301);
-    poll();
-    EXPECT_EQ(gp2xGetSoundVolume(), 46) << "down repeats while both are held";
+    EXPECT_EQ(poll(), BTN_VOLUP | BTN_VOLDOWN);
+    EXPECT_TRUE(psp_fast_forward());
+    EXPECT_EQ(gp2xGetSoundVolume(), 50) << "the first key's step is undone";
+    for (int n = 0; n < 60; n++) {
+        advance_ms(20);
+        poll();
+    }
+    EXPECT_EQ(gp2xGetSoundVolume(), 50) << "no repeat while both are held";
+
+    // One let go: fast-forward ends, and the other key waits for a fresh press.
     key(SDLK_KP_MINUS, false);
     poll();
-    EXPECT_EQ(gp2xGetSoundVolume(), 48) << "up takes its first step once down is let go";
+    EXPECT_FALSE(psp_fast_forward());
+    for (int n = 0; n < 30; n++) {
+        advance_ms(20);
+        poll();
+    }
+    EXPECT_EQ(gp2xGetSoundVolume(), 50);
+    key(SDLK_KP_PLUS, false);
+    poll();
+    key(SDLK_KP_PLUS, true);
+    poll();
+    EXPECT_EQ(gp2xGetSoundVolume(), 52);
+}
+
+TEST_F(Volume, ALongHoldThenTheOtherKeyGoesBackToWhereTheHoldBegan) {
+    set_volume(30);
+    key(SDLK_KP_PLUS, true);
+    for (int n = 0; n < 30; n++) {
+        poll();
+        advance_ms(20);
+    }
+    EXPECT_GT(gp2xGetSoundVolume(), 34);
+    key(SDLK_KP_MINUS, true);
+    poll();
+    EXPECT_EQ(gp2xGetSoundVolume(), 30);
+}
+
+TEST_F(Volume, HandheldVolumeButtonsTogetherAreFastForward) {
+    gp2xSetJoystickNumbering(gp2x_joystick_numbering::handheld);
+    joy_button(16, true);
+    joy_button(17, true);
+    poll();
+    EXPECT_EQ(poll(), BTN_VOLUP | BTN_VOLDOWN);
+    EXPECT_TRUE(psp_fast_forward());
+    EXPECT_EQ(gp2xGetSoundVolume(), 50);
+    joy_button(16, false);
+    poll();
+    EXPECT_FALSE(psp_fast_forward());
 }
 
 TEST_F(Volume, MenuStepsTouchNoHoldState) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "controls/buttons.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/screen.h"
@@ -207,6 +208,80 @@ TEST_F(Refresh, PaceHoldsAcrossTheWrapOfTheTick) {
     EXPECT_LE(loc_us - start, 210'000u);
     for (int n = 0; n < 60; n++) frame(1);
     EXPECT_NEAR(THOM.thom_current_fps, 50, 1);
+}
+
+// Fast-forward, held as a user holds it: F9 pushed and seen by a poll.
+class FastForward : public Refresh {
+protected:
+    void TearDown() override {
+        gp2xCtrlReset();
+        Refresh::TearDown();
+    }
+    static void hold(bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_F9;
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+        gp2xCtrlData data;
+        gp2xCtrlPeekBufferPositive(&data);
+        ASSERT_EQ(psp_fast_forward(), down);
+    }
+};
+
+TEST_F(FastForward, OneFrameInEightIsPresentedAndTheSkipCountdownWaits) {
+    hold(true);
+    EXPECT_EQ(presented(24), (std::vector<int>{1, 9, 17}));
+    hold(false);
+    EXPECT_EQ(presented(3), (std::vector<int>{1, 2, 3}));
+
+    THOM.psp_skip_max_frame = 2;
+    EXPECT_EQ(presented(2), std::vector<int>{1});  // one frame of the skip left
+    hold(true);
+    EXPECT_EQ(presented(10), (std::vector<int>{1, 9}));
+    EXPECT_EQ(THOM.psp_skip_cur_frame, 1);
+    hold(false);
+    EXPECT_EQ(presented(7), (std::vector<int>{2, 5}));
+    hold(true);
+    EXPECT_EQ(presented(2), std::vector<int>{1}) << "each hold presents its first frame";
+}
+
+TEST_F(FastForward, TheLimiterIsOffAndThePaceResumesWithoutABurstOrALongWait) {
+    THOM.thom_speed_limiter = 50;
+    frame(1);
+    frame(1);
+    hold(true);
+    loc_sleeps = loc_tick_reads = 0;
+    const uint32_t start = now_ms();
+    for (int n = 0; n < 100; n++) frame(1);
+    EXPECT_EQ(loc_sleeps, 0u);
+    EXPECT_LE(now_ms() - start, 5u) << "no wait";
+
+    loc_us += 7'000;  // the last fast frame's emulation
+    hold(false);
+    const uint32_t end = now_ms();
+    frame(1);
+    EXPECT_LE(now_ms() - end, 1u) << "the first frame after does not wait for an old deadline";
+    std::vector<uint32_t> ends{now_ms()};
+    for (int n = 0; n < 5; n++) {
+        frame(1);
+        ends.push_back(now_ms());
+    }
+    for (std::size_t i = 1; i < ends.size(); i++) {
+        EXPECT_GE(ends[i] - ends[i - 1], 20u) << i << ": no burst";
+        EXPECT_LE(ends[i] - ends[i - 1], 21u) << i;
+    }
+}
+
+TEST_F(FastForward, TheFrameRateCountsEveryFastFrame) {
+    THOM.thom_view_fps = 1;
+    THOM.thom_speed_limiter = 50;
+    hold(true);
+    for (int n = 0; n < 1500; n++) {
+        loc_us += 2'000;  // 2 ms of emulation a frame: 500 a second
+        frame(1);
+    }
+    EXPECT_NEAR(THOM.thom_current_fps, 500, 6);
 }
 
 }  // namespace

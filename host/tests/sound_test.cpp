@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/sound.h"
@@ -200,6 +202,100 @@ TEST_F(SoundChain, DisabledHoldsTheLevelAndDrainsTheQueue) {
     EXPECT_TRUE(all(fill(TO7_FRAME_SAMPLES, false, false, 128), 30));
     EXPECT_EQ(to7_sound_queue_length(), TO7_FRAME_SAMPLES);
     EXPECT_EQ(fill(1, false, true, 128)[0], 0) << "the frame of 250 went by unheard";
+}
+
+// Fast-forward's mute: a fade of one step a sample to silence and back,
+// and the muted frames' sound dropped instead of queued.
+class Mute : public SoundChain {
+protected:
+    void TearDown() override {
+        to7_sound_mute(false);
+        fill(TO7_SOUND_FADE_SAMPLES, false, true, 128);  // faded fully in again
+        to7_sound_queue_clear();
+    }
+    // The largest step between neighbouring samples, `before` leading.
+    static int largest_step(int before, const std::vector<uint8_t>& v) {
+        int most = 0;
+        for (uint8_t s : v) {
+            most = std::max(most, std::abs(s - before));
+            before = s;
+        }
+        return most;
+    }
+    // Device reads of `chunk` samples, `total` in all, the queue kept fed
+    // with frames of `level` unless muted.
+    std::vector<uint8_t> play(int total, int chunk, int level, bool muted) {
+        std::vector<uint8_t> heard;
+        while (static_cast<int>(heard.size()) < total) {
+            while (!muted && to7_sound_queue_length() < chunk) frame(level);
+            const auto s = fill(chunk, false, true, TO7_SOUND_MAX_VOLUME);
+            heard.insert(heard.end(), s.begin(), s.end());
+        }
+        return heard;
+    }
+};
+
+TEST_F(Mute, FadesFromALoudLevelToSilenceAndBackWithoutAClick) {
+    for (int level : {0, 255}) {
+        for (int chunk : {1024, 100, 1}) {
+            SCOPED_TRACE(std::to_string(level) + " in reads of " + std::to_string(chunk));
+            const auto loud = play(2048, chunk, level, false);
+            ASSERT_EQ(loud.back(), level);
+            to7_sound_mute(true);
+            const auto muting = play(2048, chunk, level, true);
+            EXPECT_LE(largest_step(loud.back(), muting), 1);
+            EXPECT_TRUE(std::all_of(muting.begin() + TO7_SOUND_FADE_SAMPLES, muting.end(),
+                                    [](uint8_t s) { return s == 128; }))
+                << "silent once the fade is over";
+            EXPECT_NE(muting[TO7_SOUND_FADE_SAMPLES / 2], 128) << "a fade, not a cut";
+
+            to7_sound_mute(false);
+            const auto back = play(2048, chunk, level, false);
+            EXPECT_LE(std::abs(back.front() - 128), 1) << "starts from silence";
+            EXPECT_LE(largest_step(muting.back(), back), 1);
+            EXPECT_TRUE(std::all_of(back.begin() + TO7_SOUND_FADE_SAMPLES, back.end(),
+                                    [level](uint8_t s) { return s == level; }))
+                << "the sound again once the fade is over";
+        }
+    }
+}
+
+TEST_F(Mute, TheMutedFramesSoundIsDroppedSoNoLateSoundFollows) {
+    frame(10);
+    frame(10);
+    const int before = to7_sound_queue_length();
+    to7_sound_mute(true);
+    for (int n = 0; n < 500; n++) frame(250);  // ten seconds of fast-forward
+    EXPECT_EQ(to7_sound_queue_length(), before) << "nothing queued while muted";
+    play(4 * TO7_FRAME_SAMPLES, 512, 250, true);
+    EXPECT_EQ(to7_sound_queue_length(), 0) << "the device drains what was queued before";
+
+    to7_sound_mute(false);
+    frame(40);
+    EXPECT_EQ(to7_sound_queue_length(), TO7_FRAME_SAMPLES);
+    const auto s = fill(TO7_FRAME_SAMPLES, false, true, TO7_SOUND_MAX_VOLUME);
+    EXPECT_TRUE(std::none_of(s.begin(), s.end(), [](uint8_t v) { return v > 128; }))
+        << "no sample of the frames of 250 is heard";
+    EXPECT_EQ(s.back(), 40);
+}
+
+TEST_F(Mute, MutedStaysSilentWhilePausedOrDisabled) {
+    frame(0);
+    frame(0);
+    to7_sound_mute(true);
+    fill(TO7_SOUND_FADE_SAMPLES, false, true, 128);
+    EXPECT_TRUE(all(fill(500, true, true, 128), 128));
+    EXPECT_TRUE(all(fill(500, false, false, 128), 128));
+}
+
+TEST_F(Mute, UnmutedTheStreamIsUntouched) {
+    to7_sound_mute(true);
+    to7_sound_mute(false);
+    frame(200);
+    frame(30, 9984);
+    const auto s = fill(2 * TO7_FRAME_SAMPLES, false, true, TO7_SOUND_MAX_VOLUME);
+    EXPECT_EQ(std::count(s.begin(), s.end(), 200), TO7_FRAME_SAMPLES + 440);
+    EXPECT_EQ(std::count(s.begin(), s.end(), 30), TO7_FRAME_SAMPLES - 440);
 }
 
 }  // namespace

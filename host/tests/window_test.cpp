@@ -377,6 +377,61 @@ TEST_F(StartFileWindow, TheDemoRunsByItself) {
     EXPECT_EQ(program->wait_for(20s), 0) << program->err();
 }
 
+// The mouse as the light pen: the test ROM keeps a mark of 8 pixels where
+// the pen is, green while it is up and blue while it is pressed, on red.
+class PenWindow : public ProgramWindow {
+protected:
+    void prepare() override { fs::copy_file(PEN_ROM, dir.path / "to770.rom"); }
+
+    // The place of emulated pixel (px, py) as fractions of the window, at
+    // the middle of its screen pixel.
+    static double fx(int px) { return (px + 0.5) / 320; }
+    static double fy(int py) { return (20 + py + 0.5) / 240; }
+
+    void point_at(int px, int py) {
+        const std::string shell = command_output(xdotool + "getwindowgeometry --shell " + std::to_string(w));
+        const auto field = [&](const std::string& name) {
+            const auto at = shell.find(name + "=");
+            return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + name.size() + 1);
+        };
+        const int wx = static_cast<int>(fx(px) * field("WIDTH")), wy = static_cast<int>(fy(py) * field("HEIGHT"));
+        command_output(xdotool + "mousemove --window " + std::to_string(w) + " " + std::to_string(wx) + " " +
+                       std::to_string(wy) + " 2>&1");
+    }
+    // The mark is one line tall: an enlargement that filters lets a quarter
+    // of the next line's red into it.
+    static bool mostly(const std::optional<rgb>& c, int r, int g, int b) {
+        const auto near = [](int v, int want) { return want ? v > 150 : v < 100; };
+        return c && near(c->r, r) && near(c->g, g) && near(c->b, b);
+    }
+    bool shows_at(int px, int py, int r, int g, int b) {
+        return eventually(20s, [&] { return mostly(x->colour_at(w, fx(px), fy(py)), r, g, b); });
+    }
+};
+
+TEST_F(PenWindow, ThePointerMovesThePenAndTheLeftButtonPressesIt) {
+    ASSERT_TRUE(shows_menu());
+    keys("Escape");
+    ASSERT_TRUE(shows_at(100, 150, 1, 0, 0)) << describe(x->colour_at(w, fx(100), fy(150)));
+
+    point_at(203, 100);
+    command_output(xdotool + "click 1 2>&1");
+    EXPECT_TRUE(shows_at(203, 100, 0, 1, 0)) << describe(x->colour_at(w, fx(203), fy(100)));
+    EXPECT_TRUE(mostly(x->colour_at(w, fx(195), fy(100)), 1, 0, 0)) << "the mark is the pen's byte only";
+
+    command_output(xdotool + "mousedown 1 2>&1");
+    EXPECT_TRUE(shows_at(203, 100, 0, 0, 1)) << describe(x->colour_at(w, fx(203), fy(100)));
+    command_output(xdotool + "mouseup 1 2>&1");
+    EXPECT_TRUE(shows_at(203, 100, 0, 1, 0));
+
+    point_at(44, 170);
+    EXPECT_TRUE(shows_at(44, 170, 0, 1, 0)) << describe(x->colour_at(w, fx(44), fy(170)));
+    EXPECT_TRUE(shows_at(203, 100, 1, 0, 0)) << "the mark left its old place";
+
+    x->request_close(w);
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+}
+
 }  // namespace
 
 // Screen lines of the emulated picture that hold more than one colour: text.

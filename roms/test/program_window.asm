@@ -1,29 +1,14 @@
 ; The program's window test: a known picture, the top half red and the
 ; bottom half blue, that turns all green for good once RETURN is seen down.
-PRC     equ $E7C3
-DDRC    equ $E7C2
 PIAA    equ $E7C8
 PIAB    equ $E7C9
 CRA     equ $E7CA
 CRB     equ $E7CB
-SCREEN  equ $4000
 RET_ROW equ 6               ; RETURN: row 6, column bit $10
 RET_BIT equ $10
 
         org $E800
-reset   lds #$7F00
-        orcc #$50
-        lda #$FF
-        sta DDRC
-        lda #$01
-        sta PRC             ; form page: every pixel shows its background
-        ldx #SCREEN
-        clra
-form    sta ,x+
-        cmpx #SCREEN+8000
-        bne form
-        clr PRC             ; colour page
-        ldx #SCREEN
+        include program_screen.inc
         lda #$C1            ; background red, saturated
 top     sta ,x+
         cmpx #SCREEN+4000
