@@ -13,12 +13,12 @@ inline int media_peek(int address) {
 
 // $0000-$3FFF (a cartridge, or the zero page shown over an empty port) and
 // $E000-$FFFF are ROM: nothing the media services store may change them, the
-// traps planted there least of all.
+// traps planted there least of all. The rest is stored as the processor
+// stores it, so that bytes landing in video memory are drawn at once.
 inline void media_poke(int address, int value) {
     address &= 0xFFFF;
     if (address < 0x4000 || address >= 0xE000)
         return;
-    uint8_t* seg = mempager.segment[address >> 12];
-    if (seg)
-        seg[address & 0xFFF] = static_cast<uint8_t>(value);
+    if (mempager.segment[address >> 12])
+        to7_mc6809_interface.StoreByte(address, value & 0xFF);
 }

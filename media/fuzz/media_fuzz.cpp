@@ -34,6 +34,7 @@ void map_flat_memory() {
     for (size_t i = 0; i < 16; ++i)
         mempager.segment[i] = &ram[i * 4096];
     mem.mon.bank[0].assign(8192, 0);
+    mem.ram.bank[0].assign(16384, 0);  // what a video store draws from
     mem.cart.nbank = 1;
 }
 

@@ -28,6 +28,7 @@ struct flat_memory {
             mempager.segment[i] = &bytes[static_cast<size_t>(i) * 4096];
         mem.cart.nbank = 1;
         mem.mon.bank[0].assign(8192, 0);
+        mem.ram.bank[0].assign(16384, 0);  // what a video store draws from
     }
     ~flat_memory() {
         for (auto& s : mempager.segment)

@@ -4,6 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include "host/video.h"
+#include "machine/memory.h"
 #include "machine/to7.h"
 #include "media/disk.h"
 #include "media/emu_memory.h"
@@ -102,4 +108,40 @@ TEST(MediaTraps, ControllerEntryPointsServeTheDisk) {
         EXPECT_EQ(media_peek(0x6091 + 2 * i), expected[i].status) << expected[i].call;
     }
     EXPECT_EQ(media_peek(0x60A0), 0x80) << "the format keeps bit 7 of the operation";
+}
+
+// A sector read into video memory shows on the picture at once, as the
+// processor's own stores there do.
+TEST(MediaTraps, SectorReadIntoVideoMemoryIsDrawn) {
+    scratch_dir dir;
+    write_file(dir.file("d.sap"), full_image());
+    machine m(DISK_ROM_DIR, DISK_CTRL_ROM);
+    ASSERT_TRUE(m.built());
+    InitGraphic();
+    ASSERT_EQ(to7_LoadDisk(0, dir.file("d.sap").c_str()), 0);
+    to7_ColdReset();
+    // The form page at $4000 blank over colours whose two halves differ,
+    // every pixel drawn from that RAM.
+    uint8_t* video = mem.ram.bank[0].data();
+    std::fill(video, video + 8000, uint8_t{0x70});
+    std::fill(video + 8192, video + 8192 + 8000, uint8_t{0});
+    for (int offset = 0; offset < 8000; ++offset)
+        to7_DrawGPL(offset, video[8192 + offset], video[offset]);
+    const std::vector<uint16_t> blank(std::begin(to7_vram), std::end(to7_vram));
+
+    const int buffer = 0x4000;
+    for (auto [address, value] : {std::pair{0x6049, 0}, {0x604B, 2}, {0x604C, 3}, {0x604F, buffer >> 8}, {0x6050, 0}})
+        media_poke(address, value);
+    MC6809_REGS regs{};
+    ReadSector(&regs);
+    ASSERT_EQ(regs.cc & 1, 0);
+    const sap_sector want = sector_data(2, 3);
+    ASSERT_EQ(media_peek(buffer + 17), want[17]);
+
+    // What RAM now holds, drawn afresh, is what the read already showed.
+    const std::vector<uint16_t> shown(std::begin(to7_vram), std::end(to7_vram));
+    EXPECT_NE(shown, blank) << "the sector's bytes are on the picture";
+    for (int offset = 0; offset < 256; ++offset)
+        to7_DrawGPL(offset, video[8192 + offset], video[offset]);
+    EXPECT_EQ(std::vector<uint16_t>(std::begin(to7_vram), std::end(to7_vram)), shown);
 }
