@@ -49,6 +49,34 @@ void enter_program(const std::string& image_path, int basic) {
     thom_set_basic_mode(basic);
 }
 
+// The loaded tape opened again, in `mode` (a file that refuses updates stays
+// read-only) and under `name`, at the place it stands: unlike a mode change,
+// which rewinds. Without a tape only the mode for the next one is set.
+bool reopen_tape(int mode, const std::string& name) {
+    k7_state s;
+    to7_GetK7State(&s);
+    if (s.name.empty())
+        return to7_SetK7Mode(mode) != 0;
+    if (s.name == name && s.mode == mode)
+        return true;
+    s.name = name;
+    s.mode = mode;
+    k7_tape tape;
+    if (!to7_OpenK7State(s, &tape))
+        return false;
+    to7_SetK7State(s, std::move(tape));
+    return true;
+}
+
+std::string tape_path() {
+    k7_state s;
+    to7_GetK7State(&s);
+    return s.name;
+}
+
+// The copy of an archive's tape that saved states name.
+bool kept_tape_path(char (&path)[THOM_TEXT_SIZE]) { return thom_program_path(path, "save", ".k7"); }
+
 // The cassette image of an archive: its first member named *.k7, extracted
 // beside the settings and opened before the copy is removed.
 int load_k7_from_archive(const char* archive, std::string& member_name) {
@@ -63,7 +91,7 @@ int load_k7_from_archive(const char* archive, std::string& member_name) {
     // The recorder keeps the open stream: the file can go at once, read-only
     // so that nothing is recorded onto a copy about to vanish.
     int result = to7_LoadK7(temp.c_str());
-    if (result == 0 && to7_GetK7Mode() != K7_MODE_READ && to7_SetK7Mode(K7_MODE_READ) != K7_MODE_READ)
+    if (result == 0 && !reopen_tape(K7_MODE_READ, temp))
         result = 1;
     std::remove(temp.c_str());
     member_name = m.name;
@@ -91,8 +119,16 @@ bool thom_apply_k7_mode() {
     const bool wanted = THOM.thom_k7_writable && !loc_k7_in_archive;
     const int mode = wanted ? K7_MODE_READ_WRITE : K7_MODE_READ;
     if (to7_alive && to7_GetK7Mode() != mode)
-        to7_SetK7Mode(mode);
+        reopen_tape(mode, tape_path());
     return to7_GetK7Mode() == (THOM.thom_k7_writable ? K7_MODE_READ_WRITE : K7_MODE_READ);
+}
+
+void thom_state_loaded() {
+    // The state brings its own tape back: the kept copy of an archive's
+    // tape, or an image of its own, which the setting may let record.
+    char kept[THOM_TEXT_SIZE];
+    loc_k7_in_archive = loc_k7_kept = kept_tape_path(kept) && tape_path() == kept;
+    thom_apply_k7_mode();
 }
 
 int thom_load_sap(const char* path, int drive) {
@@ -132,16 +168,11 @@ bool thom_keep_archive_tape() {
     if (!loc_k7_in_archive || loc_k7_kept || !to7_GetK7Filename()[0])
         return true;
     char path[THOM_TEXT_SIZE];
-    if (!thom_program_path(path, "save", ".k7") || !to7_CopyK7(path))
+    if (!kept_tape_path(path) || !to7_CopyK7(path))
         return false;
     // The tape goes on from the copy, at the same place, still read-only.
-    k7_state s;
-    to7_GetK7State(&s);
-    s.name = path;
-    k7_tape tape;
-    if (!to7_OpenK7State(s, &tape))
+    if (!reopen_tape(K7_MODE_READ, path))
         return false;
-    to7_SetK7State(s, std::move(tape));
     loc_k7_kept = true;
     return true;
 }

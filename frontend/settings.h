@@ -11,8 +11,8 @@ void reset_save_name();
 int thom_load_settings();                        // 0
 int thom_load_file_settings(const char* path);   // 0 read, 1 not opened
 int thom_save_settings();                        // 0 written, 1 not
-// The cassette setting, applied at once to the loaded tape (reopened, so
-// back at its beginning, when its mode changes).
+// The cassette setting, applied at once to the loaded tape, which stays
+// where it stands.
 void thom_set_k7_writable(int writable);
 void thom_kbd_load();
 int thom_kbd_save();  // result of psp_kbd_save_mapping

@@ -43,5 +43,8 @@ int thom_save_state() {
 
 int thom_load_state() {
     char path[THOM_TEXT_SIZE];
-    return state_path(path) && to7_LoadState(path) ? 0 : 1;
+    if (!state_path(path) || !to7_LoadState(path))
+        return 1;
+    thom_state_loaded();
+    return 0;
 }

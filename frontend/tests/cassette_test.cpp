@@ -82,13 +82,33 @@ TEST_F(Cassette, WritableRecordsAtTheTapePositionAndRewindReadsItBack) {
     EXPECT_EQ(back, "ABxyEF");
 }
 
-TEST_F(Cassette, TurningTheSettingOffStopsRecordingAtOnce) {
+TEST_F(Cassette, TurningTheSettingOnAndOffKeepsTheTapesPlace) {
     thom_set_k7_writable(1);
     ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    EXPECT_EQ(read_byte(), 'A');
     thom_set_k7_writable(0);
     EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
-    EXPECT_FALSE(write_byte('x'));
-    EXPECT_EQ(contents("k7/tape.k7"), "ABCDEF");
+    EXPECT_FALSE(write_byte('x')) << "recording stops at once";
+    EXPECT_EQ(read_byte(), 'B') << "the tape did not rewind";
+    thom_set_k7_writable(1);
+    ASSERT_TRUE(write_byte('y'));
+    EXPECT_EQ(contents("k7/tape.k7"), "AByDEF");
+}
+
+TEST_F(Cassette, LoadedStateRecordsOnlyAsTheSettingSays) {
+    thom_set_k7_writable(1);
+    ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    EXPECT_EQ(read_byte(), 'A');
+    thom_state_slot = 1;
+    ASSERT_EQ(thom_save_state(), 0) << to7_error_msg;
+    thom_set_k7_writable(0);
+    ASSERT_EQ(thom_load_state(), 0) << to7_error_msg;
+    EXPECT_FALSE(write_byte('x')) << "saved writable, loaded under a read-only setting";
+    EXPECT_EQ(read_byte(), 'B') << "at the state's place";
+    thom_set_k7_writable(1);
+    ASSERT_EQ(thom_load_state(), 0) << to7_error_msg;
+    ASSERT_TRUE(write_byte('z'));
+    EXPECT_EQ(contents("k7/tape.k7"), "AzCDEF");
 }
 
 TEST_F(Cassette, TapeFromAnArchiveStaysReadOnly) {
