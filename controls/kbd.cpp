@@ -28,6 +28,9 @@ uint32_t loc_last_event_time = 0;
 namespace {
 
 constexpr uint32_t kStartupWait = 799999;  // microseconds before the main menu opens by itself
+// Before a start command is typed instead: the machine's BASIC takes longer
+// to come up than the menu takes to open.
+constexpr uint32_t kStartCommandWait = 1999999;
 constexpr uint32_t kTypedKeyStep = 100000;  // each typed key is held, then let go, this long
 constexpr int kCommandSize = 128;
 constexpr uint32_t kPollPause = 5;  // ms between the polls of a wait
@@ -79,7 +82,8 @@ void startup_pass() {
         first_time_begun = true;
         first_time_stamp = sample.TimeStamp;
     }
-    if (sample.Buttons == 0 && sample.TimeStamp - first_time_stamp <= kStartupWait) return;
+    const uint32_t wait = loc_start_command ? kStartCommandWait : kStartupWait;
+    if (sample.Buttons == 0 && sample.TimeStamp - first_time_stamp <= wait) return;
     loc_button_press = {};
     loc_button_release = {};
     release_pending = 0;

@@ -35,7 +35,7 @@ void psp_kbd_display_active_mapping();
 void psp_kbd_run_main_menu();
 // The menu they open; null restores psp_main_menu.
 void psp_kbd_set_main_menu(void (*menu)());
-// At the end of the start-up wait, types `command` (nothing when it is
+// At the end of a start-up wait of 2 s, types `command` (nothing when it is
 // empty) in place of opening the main menu: a program named on the command
 // line starts by itself.
 void psp_kbd_set_start_command(const std::string& command);

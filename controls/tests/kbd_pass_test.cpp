@@ -29,8 +29,9 @@ protected:
 
 TEST_F(KeyPass, StartCommandTakesThePlaceOfTheMenuAtTheEndOfTheWait) {
     psp_kbd_set_start_command("RUN\n");
-    frames(39);
-    EXPECT_EQ(psp_kbd_queued_command(), "") << "not before the machine has come up";
+    frames(99);
+    EXPECT_EQ(psp_kbd_queued_command(), "") << "not before the machine's BASIC has come up";
+    EXPECT_EQ(menus_run(), 0);
     frames(2);
     EXPECT_EQ(menus_run(), 0);
     EXPECT_EQ(psp_kbd_queued_command(), "RUN\n");
@@ -40,7 +41,7 @@ TEST_F(KeyPass, StartCommandTakesThePlaceOfTheMenuAtTheEndOfTheWait) {
     // Once only, and an empty one (a cartridge) neither types nor opens the menu.
     psp_kbd_reset_pass();
     psp_kbd_set_start_command("");
-    frames(41);
+    frames(101);
     EXPECT_EQ(menus_run(), 0);
     EXPECT_EQ(psp_kbd_queued_command(), "");
     psp_kbd_reset_pass();

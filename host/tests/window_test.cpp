@@ -366,7 +366,7 @@ protected:
 };
 
 TEST_F(StartFileWindow, TheDemoRunsByItself) {
-    std::this_thread::sleep_for(10s);  // the start-up wait, LOADM typed, the tape read
+    std::this_thread::sleep_for(11s);  // the start-up wait, LOADM typed, the tape read
     EXPECT_FALSE(menu_shown(x->colour_at(w, 0.5, top))) << "no menu at the start";
     const int line = 20 + 154;
     // The menu's selection starts on Load K7, four below Save Screenshot.
