@@ -46,7 +46,6 @@ std::array<int, KBD_ALL_BUTTONS> psp_kbd_presses{};
 
 // A command holds at most kCommandSize characters; a pasted text any number.
 std::string command_keys;
-int command_size = 0;
 int command_index = 0;
 int command_mode = 0;
 int command_thom_pending = 0;
@@ -108,8 +107,9 @@ void command_pass() {
         press_key(command_thom_key, 0);
         return;
     }
-    if (command_index >= command_size) {
-        command_mode = command_index = command_size = command_thom_pending = command_thom_key = 0;
+    if (command_index >= static_cast<int>(command_keys.size())) {
+        command_keys.clear();
+        command_mode = command_index = command_thom_pending = command_thom_key = 0;
         return;
     }
     // As an unsigned byte: $FF is a character without a key, not the cursor keys' -1.
@@ -213,7 +213,7 @@ void thom_decode_key(int slot, int pressed) {
 std::string psp_kbd_queued_command() {
     if (!command_mode)
         return "";
-    return command_keys.substr(command_index, command_size - command_index);
+    return command_keys.substr(static_cast<size_t>(command_index));
 }
 
 void psp_kbd_run_command(const char* text) {
@@ -222,7 +222,6 @@ void psp_kbd_run_command(const char* text) {
 
 void psp_kbd_run_text(std::string_view text) {
     command_keys = text;
-    command_size = static_cast<int>(command_keys.size());
     command_index = command_thom_pending = command_thom_key = 0;
     command_mode = 1;
 }
@@ -253,7 +252,8 @@ void psp_kbd_reset_pass() {
     first_time = true;
     first_time_begun = false;
     psp_kbd_presses = {};
-    command_mode = command_index = command_size = command_thom_pending = command_thom_key = 0;
+    command_keys.clear();
+    command_mode = command_index = command_thom_pending = command_thom_key = 0;
     loc_last_event_time = 0;
     vkbd_mode = 0;
     layers_off();

@@ -22,8 +22,6 @@ namespace {
 constexpr int kMaxSkip = 25;
 constexpr int kMaxLimiter = 60;
 
-constexpr int kPictureTop = TO7_PICTURE_TOP;
-
 uint32_t nextclock = 0;
 bool loc_paced = false;  // nextclock holds a deadline
 int cur_num_frame = 0;
@@ -65,7 +63,7 @@ void copy_picture() {
     const psp_sdl_surface_lock lock(back_surface);
     if (!lock) return;
     for (int row = 0; row < TO7_SCREEN_HEIGHT; row++)
-        std::memcpy(psp_sdl_get_vram_addr(0, kPictureTop + row), &to7_vram[row * TO7_SCREEN_WIDTH],
+        std::memcpy(psp_sdl_get_vram_addr(0, TO7_PICTURE_TOP + row), &to7_vram[row * TO7_SCREEN_WIDTH],
                     TO7_SCREEN_WIDTH * sizeof to7_vram[0]);
 }
 

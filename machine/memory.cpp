@@ -52,13 +52,15 @@ void store_cart_select(int address, int) {
     mempager.cart.update();
 }
 
+void draw_video(int offset) {
+    const uint8_t* video = mem.ram.bank[0].data();
+    to7_DrawGPL(offset, video[kVideoPageSize + offset], video[offset]);
+}
+
 void store_video(int address, int value) {
     byte_at(address) = static_cast<uint8_t>(value);
     const int offset = address & (kVideoPageSize - 1);
-    if (offset < kVideoDisplayed) {
-        const uint8_t* video = mem.ram.bank[0].data();
-        to7_DrawGPL(offset, video[kVideoPageSize + offset], video[offset]);
-    }
+    if (offset < kVideoDisplayed) draw_video(offset);
 }
 
 void store_ram(int address, int value) { byte_at(address) = static_cast<uint8_t>(value); }
@@ -153,6 +155,10 @@ void StoreWord(int address, int value) {
 }
 
 }  // namespace
+
+void RedrawScreen() {
+    for (int offset = 0; offset < kVideoDisplayed; offset++) draw_video(offset);
+}
 
 const MC6809_INTERFACE to7_mc6809_interface = {
     FetchInstr, LoadByte, LoadWord, StoreByte, StoreWord, BiosCall,

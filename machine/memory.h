@@ -59,6 +59,10 @@ extern const MC6809_INTERFACE to7_mc6809_interface;
 // ERR_UNSUPPORTED_DEVICE for a controller other than 4 or 5.
 int InitHardware(int controller);
 
+// The whole picture drawn again from the video RAM, as though every byte
+// had just been written.
+void RedrawScreen();
+
 void update_cart();
 void update_screen();
 void update_system();

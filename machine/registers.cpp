@@ -56,7 +56,7 @@ void write_prc(int value) {
     mempager.screen.page = mc6846.prc & 1;
     mempager.screen.update();
     SetNoCapsLed(mc6846.prc & 8);
-    to7_SetBorderColor(((mc6846.prc >> 4) & 7) + ((mc6846.prc & 4) ? 0 : 8));
+    UpdateBorderColor();
 }
 
 void write_system_port_b(int value) {
@@ -75,6 +75,8 @@ void write_extension_port_b(int value) {
 }
 
 }  // namespace
+
+void UpdateBorderColor() { to7_SetBorderColor(((mc6846.prc >> 4) & 7) + ((mc6846.prc & 4) ? 0 : 8)); }
 
 int ControlWrite(int old_value, int value) {
     if (value & 0x30) return (old_value & 0xC0) | (value & 0x3F);

@@ -56,5 +56,7 @@ void SetDeviceRegister(int address, int value);
 
 // The PIA control write rule, shared with the MC6846 port C control.
 int ControlWrite(int old_value, int value);
+// Shows the border colour that port C's bits 2 and 4-6 give.
+void UpdateBorderColor();
 // Sets csr bit 7 and the IRQ line from the enabled flags.
 void mc6846_UpdateIrq(mc6846_t* m);

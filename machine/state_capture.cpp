@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "host/sound.h"
-#include "host/video.h"
 #include "machine/crc32.h"
 #include "machine/state_record.h"
 #include "machine/timer.h"
@@ -13,20 +12,8 @@
 
 namespace {
 
-constexpr int kVideoPageSize = 8192;
-constexpr int kVideoDisplayed = 8000;
-
 std::array<mempager_area*, PAGE_COUNT> areas() {
     return {&mempager.cart, &mempager.screen, &mempager.system, &mempager.data, &mempager.mon};
-}
-
-// The picture as the video RAM and the border register now make it, as
-// though every byte had just been written.
-void redraw() {
-    const uint8_t* video = mem.ram.bank[0].data();
-    for (int offset = 0; offset < kVideoDisplayed; ++offset)
-        to7_DrawGPL(offset, video[kVideoPageSize + offset], video[offset]);
-    to7_SetBorderColor(((mc6846.prc >> 4) & 7) + ((mc6846.prc & 4) ? 0 : 8));
 }
 
 }  // namespace
@@ -98,5 +85,7 @@ void state_apply(const machine_state& s, k7_tape tape) {
         disk_path[d] = s.drives[d].name;
         std::snprintf(disk[d].filename, sizeof disk[d].filename, "%s", s.drives[d].name.c_str());
     }
-    redraw();
+    // The picture as the video RAM and the border register now make it.
+    RedrawScreen();
+    UpdateBorderColor();
 }
