@@ -125,8 +125,7 @@ TEST(MediaTraps, SectorReadIntoVideoMemoryIsDrawn) {
     uint8_t* video = mem.ram.bank[0].data();
     std::fill(video, video + 8000, uint8_t{0x70});
     std::fill(video + 8192, video + 8192 + 8000, uint8_t{0});
-    for (int offset = 0; offset < 8000; ++offset)
-        to7_DrawGPL(offset, video[8192 + offset], video[offset]);
+    RedrawScreen();
     const std::vector<uint16_t> blank(std::begin(to7_vram), std::end(to7_vram));
 
     const int buffer = 0x4000;
@@ -141,7 +140,6 @@ TEST(MediaTraps, SectorReadIntoVideoMemoryIsDrawn) {
     // What RAM now holds, drawn afresh, is what the read already showed.
     const std::vector<uint16_t> shown(std::begin(to7_vram), std::end(to7_vram));
     EXPECT_NE(shown, blank) << "the sector's bytes are on the picture";
-    for (int offset = 0; offset < 256; ++offset)
-        to7_DrawGPL(offset, video[8192 + offset], video[offset]);
+    RedrawScreen();
     EXPECT_EQ(std::vector<uint16_t>(std::begin(to7_vram), std::end(to7_vram)), shown);
 }
