@@ -22,7 +22,7 @@ gtest_discover_tests(program_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 pkg_check_modules(X11 IMPORTED_TARGET x11)
 if(X11_FOUND)
   add_executable(window_tests window_test.cpp)
-  target_link_libraries(window_tests PRIVATE program_test_child PkgConfig::X11 PNG::PNG GTest::gtest_main)
+  target_link_libraries(window_tests PRIVATE program_test_child PkgConfig::X11 PNG::PNG to7_stb GTest::gtest_main)
   target_compile_definitions(window_tests PRIVATE BACKGROUND="${CMAKE_BINARY_DIR}/background.png"
                              FREE_DIR="${CMAKE_BINARY_DIR}/free")
   target_compile_definitions(window_tests PRIVATE PEN_ROM="${CMAKE_BINARY_DIR}/roms/test/program_pen.rom")
