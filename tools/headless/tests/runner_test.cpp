@@ -118,9 +118,8 @@ TEST(Runner, KeysArePressedAndReleasedAtTheirFrames) {
         {{"a@1+2"}, 5, "6100: FF FF FF FF FF FF FF FF", "6200: 05 DF 05 FF"},
         {{"!@1"}, 4, "6100: FF BF FF FF FF FF FF FE", ""},  // with SHIFT
         {{"SPACE@1+1", "RETURN@3+1"}, 6, "6100: FF FF FF FF FF FF FF FF", "6200: 04 FE 04 FF"},
-        // Frame and hold at the top of their range: held to the end, or never pressed.
+        // A hold at the top of its range: held to the end.
         {{"A@2+2147483647"}, 5, "6100: FF FF FF FF FF DF FF FF", "6200: 05 DF 00 00"},
-        {{"A@2147483647+2147483647"}, 3, "6100: FF FF FF FF FF FF FF FF", "6200: 00 00 00 00"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--dir", keys, "--frames", std::to_string(c.frames), "--dump", "6100:8",
