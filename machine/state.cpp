@@ -28,7 +28,6 @@ constexpr const char* kNotAState = "Erreur: ce fichier n'est pas un \xE9tat de l
 constexpr const char* kOtherVersion = "Erreur: \xE9tat d'une autre version de l'\xE9mulateur.";
 constexpr const char* kDamaged = "Erreur: \xE9tat endommag\xE9.";
 constexpr const char* kOtherRoms = "Erreur: \xE9tat fait avec d'autres fichiers ROM.";
-
 constexpr const char* kOtherTape = "Erreur: ce n'est plus la cassette de l'\xE9tat.";
 
 int refuse(const char* text) { return ErrorMessage(ERR_TEXT_ONLY, text); }

@@ -2,10 +2,8 @@
 // position.
 #include "media/k7.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
