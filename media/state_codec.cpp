@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "machine/state_record.h"
 #include "machine/to7.h"
+#include "media/state_record.h"
 
 namespace {
 
