@@ -13,9 +13,8 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
-
-#include "host/video.h"
 #include "machine/file.h"
+#include "machine/video.h"
 
 namespace {
 
