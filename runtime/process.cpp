@@ -65,6 +65,8 @@ int setrlimit(int resource, const struct rlimit* limit) {
     return static_cast<int>(kernel::call_with<kernel::nr_setrlimit>(resource, limit));
 }
 
+unsigned alarm(unsigned seconds) { return static_cast<unsigned>(kernel::call<kernel::nr_alarm>(seconds)); }
+
 unsigned sleep(unsigned seconds) {
     struct timespec t{static_cast<time_t>(seconds), 0};
     return nanosleep(&t, &t) == 0 ? 0 : static_cast<unsigned>(t.tv_sec);
