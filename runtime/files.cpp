@@ -188,6 +188,7 @@ int access(const char* path, int mode) { return static_cast<int>(kernel::call_wi
 int truncate(const char* path, off_t size) {
     return static_cast<int>(kernel::call_with<kernel::nr_truncate>(path, size));
 }
+void sync() { kernel::call<kernel::nr_sync>(); }
 int fsync(int fd) { return static_cast<int>(kernel::call<kernel::nr_fsync>(fd)); }
 int symlink(const char* from, const char* to) {
     return static_cast<int>(kernel::call_with<kernel::nr_symlink>(from, to));

@@ -29,6 +29,7 @@ enum call_number : int {
     nr_getpid = 20,
     nr_alarm = 27,
     nr_access = 33,
+    nr_sync = 36,
     nr_kill = 37,
     nr_rename = 38,
     nr_mkdir = 39,
