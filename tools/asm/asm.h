@@ -32,6 +32,9 @@ struct asm_result {
     int base = 0;                     // address of image[0]
     int start = -1;                   // END's operand; -1 when END gives none
     std::vector<uint8_t> image;
+    // The assembled bytes as runs of (address, length), by address: the gaps
+    // between ORGs and the space RMB reserves are in no run.
+    std::vector<std::pair<int, int>> runs;
     std::vector<std::string> errors;  // "FILE:LINE: message (column N: text)", in source order
     std::vector<std::string> warnings;  // "FILE:LINE: warning: message (column N: text)"
     std::string listing;              // when asked for: address, bytes, source line

@@ -318,6 +318,15 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
     res.base = static_cast<int>(c.base);
     if (res.ok) {
         res.image.assign(c.mem.begin() + c.base, c.mem.begin() + c.limit);
+        for (int64_t a = c.base; a < c.limit;) {
+            if (!c.written[static_cast<size_t>(a)]) {
+                ++a;
+                continue;
+            }
+            const int64_t from = a;
+            while (a < c.limit && c.written[static_cast<size_t>(a)]) ++a;
+            res.runs.emplace_back(static_cast<int>(from), static_cast<int>(a - from));
+        }
         res.symbols = asm_collect_symbols(c);
         if (opt.listing && !res.symbols.empty()) res.listing += "\nSymbols:\n" + asm_SymbolTable(res.symbols);
     } else {
