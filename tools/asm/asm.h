@@ -18,6 +18,12 @@ struct asm_options {
     // Forward references take their shortest forms too (passes until no size
     // changes); false keeps every size the first pass chose.
     bool optimise = true;
+    // Bounds on what macros and includes may expand to, so that no source
+    // runs for ever: statements and bytes of text in one pass, and seconds
+    // for the whole run.
+    int64_t max_lines = 1'000'000;
+    int64_t max_bytes = 64 << 20;
+    int max_seconds = 20;
 };
 
 struct asm_symbol_entry {

@@ -80,6 +80,7 @@ bool valid_name(std::string_view name) {
 }  // namespace
 
 void asm_statement(asm_context& c, std::string_view raw) {
+    if (c.aborted || !asm_expand(c, 0)) return;
     const int idx = c.next_stmt++;
     c.stmt = idx;
     c.text = raw;
@@ -195,7 +196,7 @@ namespace {
 void run_lines(asm_context& c, const std::string& text) {
     size_t pos = 0;
     int line = 0;
-    while (pos < text.size() && !c.ended) {
+    while (pos < text.size() && !c.ended && !c.aborted) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         c.line = ++line;
@@ -220,6 +221,8 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.expansions = 0;
     c.ended = false;
     c.depth = 0;
+    c.pass_lines = 0;
+    c.pass_bytes = 0;
     // Sizes may change between passes: the emitted range is the last one's.
     if (c.opt->optimise && !final_pass) c.low = c.high = -1;
     // A SET symbol has no value before its first assignment in the pass.
@@ -232,7 +235,7 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         if (final_pass) c.res->errors.push_back(path + ": cannot open file");
         return;
     }
-    run_lines(c, *text);
+    if (asm_expand(c, static_cast<int64_t>(text->size()))) run_lines(c, *text);
     c.text = {};
     c.label_field = c.op_field = c.operand_field = {};
     if (!c.recording.empty()) {
@@ -280,12 +283,15 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
         res.errors.push_back(path + ": image does not fit below $10000");
     if (!res.errors.empty()) return res;
 
+    c.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(opt.max_seconds);
     run_pass(c, 1, false, path);
+    if (c.aborted) return res;
     size_t known = known_symbols(c);
     bool settled = !opt.optimise;
     for (int pass = 2; pass < (opt.optimise ? MAX_OPTIMISE_PASSES : MAX_PASSES); ++pass) {
         c.changed = false;
         run_pass(c, pass, false, path);
+        if (c.aborted) return res;
         size_t now = known_symbols(c);
         if (now == known && (!opt.optimise || !c.changed)) {
             settled = true;
@@ -309,6 +315,10 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
     c.written.assign(ADDRESS_SPACE, 0);
     res.listing.clear();
     run_pass(c, MAX_PASSES, true, path);
+    if (c.aborted) {
+        res.listing.clear();
+        return res;
+    }
 
     if (opt.werror && !res.warnings.empty()) {
         res.errors.insert(res.errors.begin(), res.warnings.begin(), res.warnings.end());
@@ -384,6 +394,24 @@ int64_t asm_cut(asm_context& c, const asm_value& v, int bits, std::string_view w
         asm_warning(c, where, msg);
     }
     return v.v & (size - 1);
+}
+
+bool asm_expand(asm_context& c, int64_t bytes) {
+    if (c.aborted) return false;
+    constexpr int64_t CLOCK_EVERY = 1024;  // statements between looks at the clock
+    std::string passed;
+    if (bytes == 0 && ++c.pass_lines > c.opt->max_lines)
+        passed = "more than " + std::to_string(c.opt->max_lines) + " lines in a pass";
+    else if ((c.pass_bytes += bytes) > c.opt->max_bytes)
+        passed = "more than " + std::to_string(c.opt->max_bytes) + " bytes of text in a pass";
+    else if (bytes == 0 && c.pass_lines % CLOCK_EVERY == 0 && std::chrono::steady_clock::now() > c.deadline)
+        passed = "more than " + std::to_string(c.opt->max_seconds) + " seconds";
+    if (passed.empty()) return true;
+    c.aborted = true;
+    c.res->errors.push_back(c.file + ":" + std::to_string(c.line) + ": macros and includes expand to " + passed +
+                            " (" + std::to_string(c.macro_depth) + " macro calls and " + std::to_string(c.depth) +
+                            " includes deep)");
+    return false;
 }
 
 void asm_emit(asm_context& c, int byte) {
@@ -476,6 +504,7 @@ void asm_include(asm_context& c, const std::string& path) {
     int line = c.line;
     std::string_view saved_text = c.text, saved_label = c.label_field, saved_op = c.op_field,
                      saved_operand = c.operand_field;
+    if (!asm_expand(c, static_cast<int64_t>(text->size()))) return;
     ++c.depth;
     c.file = path;
     run_lines(c, *text);

@@ -122,7 +122,7 @@ std::string file_operand(asm_context& c, std::string_view operand) {
     if (p.is_absolute()) return p.lexically_normal().string();
     const std::filesystem::path here = (std::filesystem::path(c.file).parent_path() / p).lexically_normal();
     std::error_code ec;
-    if (!std::filesystem::exists(here, ec) && !c.file_cache.contains(here.string()))
+    if (!c.file_cache.contains(here.string()) && !std::filesystem::exists(here, ec))
         for (const std::string& dir : c.opt->include_dirs) {
             std::filesystem::path there = (std::filesystem::path(dir) / p).lexically_normal();
             if (std::filesystem::exists(there, ec)) return there.string();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -98,7 +99,18 @@ struct asm_context {
 
     std::map<std::string, std::string> file_cache;
     int depth = 0;
+
+    // What this pass expanded, against the options' bounds; `aborted` ends
+    // the run once one is passed.
+    int64_t pass_lines = 0;
+    int64_t pass_bytes = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool aborted = false;
 };
+
+// Counts `bytes` of text more for this pass; false (the run ended with an
+// error naming the bound and the line) once a bound is passed.
+bool asm_expand(asm_context& c, int64_t bytes);
 
 // Reports an error at the current line (final pass only), pointing at the
 // operand field, else the operation, else the label.

@@ -58,6 +58,10 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
                 if (n >= '1' && n <= '9') {
                     auto k = static_cast<size_t>(n - '1');
                     if (k < args.size()) out += asm_trim(args[k]);
+                    // An argument used many times grows the line: stopped here already.
+                    if (c.pass_bytes + static_cast<int64_t>(out.size()) > c.opt->max_bytes &&
+                        !asm_expand(c, static_cast<int64_t>(out.size())))
+                        return true;
                     ++i;
                     continue;
                 }
@@ -69,13 +73,14 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
             }
             out += body[i];
         }
+        if (!asm_expand(c, static_cast<int64_t>(out.size()) + 1)) return true;
         lines.push_back(std::move(out));
     }
     const std::string file = c.file;
     const int line = c.line;
     ++c.macro_depth;
     for (const std::string& l : lines) {
-        if (c.ended) break;
+        if (c.ended || c.aborted) break;
         asm_statement(c, l);
         c.file = file;
         c.line = line;
