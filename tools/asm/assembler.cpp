@@ -100,7 +100,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
     const asm_value* shown = nullptr;
     asm_value value;
 
-    if (!has_op && label.empty() && asm_trim(raw).empty()) ++c.at_block;
+    if (!has_op && label.empty() && asm_trim(raw).empty()) c.at_block = ++c.blocks;
     if (asm_macro_recording(c, up, raw)) {
         if (c.final_pass && c.opt->listing) list_statement(c, false, nullptr);
         return;
@@ -146,7 +146,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 asm_define(c, label, asm_value{c.loc, true}, false);
                 if (!asm_is_local(label)) {
                     c.scope = std::string(label);
-                    ++c.at_block;
+                    c.at_block = ++c.blocks;
                 }
             }
             if (up == "INCLUDE") {
@@ -193,16 +193,29 @@ void asm_statement(asm_context& c, std::string_view raw) {
 
 namespace {
 
-void run_lines(asm_context& c, const std::string& text) {
+// A file's own noise is no line: a UTF-8 byte-order mark before the first, a
+// Ctrl-Z (the old end-of-file mark) after the last.
+std::string_view file_lines(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    size_t end = text.find_last_not_of("\r\n");
+    if (end != std::string_view::npos && text[end] == '\x1A') {
+        while (end > 0 && text[end - 1] == '\x1A') --end;
+        text = text.substr(0, end);
+    }
+    return text;
+}
+
+void run_lines(asm_context& c, const std::string& whole) {
+    const std::string_view text = file_lines(whole);
     size_t pos = 0;
     int line = 0;
     while (pos < text.size() && !c.ended && !c.aborted) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         c.line = ++line;
-        asm_statement(c, std::string_view(text).substr(pos, end - pos));
+        asm_statement(c, text.substr(pos, end - pos));
         pos = end;
-        if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+        if (pos < text.size()) pos += text.substr(pos, 2) == "\r\n" ? 2 : 1;
     }
 }
 
@@ -215,6 +228,7 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.dp = 0;
     c.scope.clear();
     c.at_block = 0;
+    c.blocks = 0;
     c.conditions.clear();
     c.recording.clear();
     c.macro_depth = 0;

@@ -16,7 +16,7 @@ struct directive_row {
 };
 
 using enum asm_operand;
-constexpr std::array<directive_row, 40> directives = {{
+constexpr auto directives = std::to_array<directive_row>({
     {"ORG", nullptr, expr},      {"EQU", nullptr, expr},         {"=", "EQU", expr},
     {"SET", nullptr, expr},      {"FCB", nullptr, data},         {"FCC", nullptr, data},
     {"FCS", nullptr, data},      {"FCN", nullptr, data},         {"FDB", nullptr, expr},
@@ -33,7 +33,53 @@ constexpr std::array<directive_row, 40> directives = {{
     {"ELSE", nullptr, none},     {"ENDIF", nullptr, none},       {"ENDC", "ENDIF", none},
     // Macros (macros.cpp).
     {"MACRO", nullptr, none},    {"ENDM", nullptr, none},
-}};
+    // Reserved or zeroed words (2 bytes) and quads (4 bytes).
+    {"RMD", nullptr, expr},      {"RMQ", nullptr, expr},         {"ZMD", nullptr, expr},
+    {"ZMQ", nullptr, expr},
+    {"PRAGMA", nullptr, expr},
+});
+
+// Pragmas of the assemblers that write them (`PRAGMA a,b` or `OPT a`): those
+// that ask for what we do anyway, and those that ask for something else.
+constexpr auto pragmas_done = std::to_array<std::string_view>({
+    "6809", "index0tonone", "nodollarlocal", "symbolcase", "nocescapes", "list", "nolist", "expandcond",
+    "noexpandcond", "cd", "nocd", "ct", "noct", "cc", "nocc", "noforwardrefmax",
+});
+constexpr auto pragmas_refused = std::to_array<std::string_view>({
+    "6309", "6800compat", "6809conv", "6309conv", "pcaspcr", "dollarlocal", "noindex0tonone", "cescapes",
+    "undefextern", "importundefexport", "condundefzero", "autobranchlength", "forwardrefmax", "shadow",
+    "qrts", "m80ext", "newsource", "operandsizewarning", "export", "dollarnotlocal", "emuext", "noemuext",
+    "testmode", "nooldlocal", "oldlocal", "nosymbolcase",
+});
+
+bool listed(std::string_view name, const auto& names) {
+    for (std::string_view n : names)
+        if (n == name) return true;
+    return false;
+}
+
+// lowercase, as the pragmas are written
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+// PRAGMA refuses a name it does not know; OPT lets its own listing options
+// (L, NOL, ...) pass and refuses only the pragmas that would change the bytes.
+void pragmas(asm_context& c, std::string_view operand, bool from_opt) {
+    if (from_opt) operand = operand.substr(0, operand.find_first_of(" \t"));
+    for (std::string_view item : asm_split_commas(operand)) {
+        const std::string_view name = asm_trim(item);
+        const std::string key = lower(name);
+        if (listed(key, pragmas_done)) continue;
+        if (listed(key, pragmas_refused)) {
+            asm_error_at(c, name, "pragma " + std::string(name) + " is not supported");
+        } else if (!from_opt) {
+            asm_error_at(c, name, name.empty() ? std::string("missing pragma") : "unknown pragma " + std::string(name));
+        }
+    }
+}
 
 const directive_row* find_directive(std::string_view up) {
     for (const directive_row& d : directives)
@@ -62,8 +108,9 @@ void bytes(asm_context& c, const std::string& up, std::string_view operand) {
     if (up != "FCB" && delimited_text(operand)) {
         for (char ch : operand.substr(1, operand.size() - 2)) out.push_back(static_cast<uint8_t>(ch));
     } else {
-        for (std::string_view item : asm_split_commas(operand, asm_quotes::data)) {
-            item = asm_trim(item);
+        for (std::string_view raw : asm_split_commas(operand, asm_quotes::data)) {
+            // Trimmed for its kind, read untrimmed: `' ` is the blank.
+            const std::string_view item = asm_trim(raw);
             if (item == "''" || item == "\"\"") {
                 asm_error(c, "empty string");
                 continue;
@@ -77,7 +124,7 @@ void bytes(asm_context& c, const std::string& up, std::string_view operand) {
                 continue;
             }
             asm_value v;
-            asm_eval(c, item, v);
+            asm_eval(c, raw, v);
             out.push_back(static_cast<uint8_t>(asm_cut(c, v, 8, item)));
         }
     }
@@ -170,11 +217,20 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         if (first_pass_value(c, operand, v, 0, 0xFFFF)) c.loc = v.v;
         return;
     }
-    if (up == "RMB") {
-        if (first_pass_value(c, operand, v, 0, 0x10000)) c.loc += v.v;
+    if (up == "RMB" || up == "RMD" || up == "RMQ") {
+        const int64_t unit = up == "RMB" ? 1 : up == "RMD" ? 2 : 4;
+        if (first_pass_value(c, operand, v, 0, 0x10000 / unit)) c.loc += v.v * unit;
         if (c.loc > 0x10000) asm_error(c, "address beyond $FFFF");
         return;
     }
+    if (up == "ZMD" || up == "ZMQ") {
+        const int64_t unit = up == "ZMD" ? 2 : 4;
+        if (!first_pass_value(c, operand, v, 0, 0x10000 / unit)) return;
+        for (int64_t n = 0; n < v.v * unit && c.loc <= 0xFFFF; ++n) asm_emit(c, 0);
+        if (c.loc - c.stmt_start < v.v * unit) asm_error(c, "address beyond $FFFF");
+        return;
+    }
+    if (up == "PRAGMA") return pragmas(c, operand, false);
     if (up == "FILL" || up == "ZMB" || up == "ALIGN") {
         // FILL value,count; ZMB count[,value]; ALIGN n[,value] (no value: reserved)
         auto parts = asm_split_commas(operand);
@@ -199,7 +255,8 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         if (c.loc - c.stmt_start < count) asm_error(c, "address beyond $FFFF");
         return;
     }
-    if (up == "OPT" || up == "NAM" || up == "TTL" || up == "PAGE" || up == "SPC") return;
+    if (up == "OPT") return pragmas(c, operand, true);
+    if (up == "NAM" || up == "TTL" || up == "PAGE" || up == "SPC") return;
     if (up == "SETDP") {
         if (operand.empty()) {
             c.dp = ASM_NO_DP;

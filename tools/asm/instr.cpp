@@ -39,9 +39,9 @@ void bad_operand(asm_context& c, const std::string& why) { asm_error(c, "bad ope
 
 // TFR/EXG register codes; -1 for no such register.
 int exg_code(std::string_view name) {
-    static constexpr std::array<std::pair<const char*, int>, 10> regs = {{
+    static constexpr std::array<std::pair<const char*, int>, 11> regs = {{
         {"D", 0}, {"X", 1}, {"Y", 2}, {"U", 3}, {"S", 4},
-        {"PC", 5}, {"A", 8}, {"B", 9}, {"CC", 10}, {"DP", 11},
+        {"PC", 5}, {"A", 8}, {"B", 9}, {"CC", 10}, {"CCR", 10}, {"DP", 11},
     }};
     std::string up = asm_upper(asm_trim(name));
     for (const auto& [n, code] : regs)
@@ -121,7 +121,7 @@ void stack_list(asm_context& c, std::string_view mne, int cell, std::string_view
             else if (up == "B") bit = 0x04;
             else if (up == "A") bit = 0x02;
             else if (up == "D") bit = 0x06;
-            else if (up == "CC") bit = 0x01;
+            else if (up == "CC" || up == "CCR") bit = 0x01;
             if (bit == 0) {
                 bad_operand(c, std::string(asm_trim(item)) + " is not a register " + std::string(mne) + " can take",
                             asm_trim(item));

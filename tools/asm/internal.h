@@ -51,7 +51,10 @@ struct asm_context {
 
     std::unordered_map<std::string, asm_symbol> symbols;
     std::string scope;  // last global address label, prefix of .local names
-    int at_block = 0;   // blocks of @local names, ended by a blank line or a global label
+    // Blocks of @local names, ended by a blank line or a global label; each
+    // macro expansion is a block of its own. Numbered anew in each pass.
+    int at_block = 0;
+    int blocks = 0;
 
     std::vector<asm_condition> conditions;
 

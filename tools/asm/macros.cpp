@@ -78,6 +78,9 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
     }
     const std::string file = c.file;
     const int line = c.line;
+    // @local labels of the body belong to this expansion alone.
+    const int outer_block = c.at_block;
+    c.at_block = ++c.blocks;
     ++c.macro_depth;
     for (const std::string& l : lines) {
         if (c.ended || c.aborted) break;
@@ -86,5 +89,6 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
         c.line = line;
     }
     --c.macro_depth;
+    c.at_block = outer_block;
     return true;
 }
