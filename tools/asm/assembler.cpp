@@ -90,12 +90,12 @@ void asm_statement(asm_context& c, std::string_view raw) {
     c.stmt_indexed = false;
     c.stmt_start = c.loc;
 
-    const asm_fields f = asm_split_fields(raw);
+    const asm_fields f = asm_split_fields(c, raw);
     std::string_view label = f.label, op = f.op, rest = f.operand;
     c.label_field = label;
     c.op_field = op;
     c.operand_field = rest;
-    const std::string up = asm_directive_name(f.up);
+    const std::string up = asm_operation_name(c, f.up);
     const bool has_op = !op.empty();
     const asm_value* shown = nullptr;
     asm_value value;
@@ -123,7 +123,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
             label_ok = false;
         } else if (!label.empty() && !numeric && up != "MACRO") {
             const std::string spelt = asm_upper(label);
-            if (asm_is_mnemonic(spelt) || asm_is_directive(spelt))
+            if (asm_is_mnemonic(spelt) || asm_is_directive(c, spelt))
                 asm_warning(c, label, "label " + std::string(label) + " is spelt like the " +
                                           (asm_is_mnemonic(spelt) ? "instruction " : "directive ") + spelt);
         }
@@ -156,7 +156,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 c.stmt = idx;
                 return;
             }
-            if (has_op && !asm_is_directive(up) && !asm_is_mnemonic(up) && c.macros.contains(up)) {
+            if (has_op && !asm_is_directive(c, up) && !asm_is_mnemonic(up) && c.macros.contains(up)) {
                 // Listed before its expansion.
                 if (c.final_pass && c.opt->listing) list_statement(c, true, nullptr);
                 if (asm_macro_call(c, up, rest)) {
@@ -165,7 +165,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 }
             }
             if (has_op && up != "ORG" && up != "ENDM") {
-                if (asm_is_directive(up))
+                if (asm_is_directive(c, up))
                     asm_directive(c, up, rest);
                 else if (asm_is_mnemonic(up))
                     asm_instruction(c, up, rest);
@@ -225,7 +225,9 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.loc = c.opt->org >= 0 ? c.opt->org : 0;
     c.stmt = 0;
     c.next_stmt = 0;
-    c.dp = 0;
+    c.dp = c.rules->dp_by_setdp_only ? ASM_NO_DP : 0;
+    c.zero_offset_kept = c.rules->zero_offset_kept;
+    c.cescapes = false;
     c.scope.clear();
     c.at_block = 0;
     c.blocks = 0;
@@ -271,9 +273,13 @@ size_t known_symbols(const asm_context& c) {
     return n;
 }
 
-asm_result assemble(const std::string& path, const std::string* text, const asm_options& opt) {
+asm_result assemble(const std::string& path, const std::string* text, const asm_options& options) {
     asm_result res;
     asm_context c;
+    c.rules = &asm_rules_of(options.syntax);
+    // Sizes decided at first reading: a forward reference is long.
+    asm_options opt = options;
+    if (c.rules->forward_long) opt.optimise = false;
     c.opt = &opt;
     c.res = &res;
     if (text) c.file_cache[path] = *text;

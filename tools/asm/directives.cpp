@@ -13,6 +13,7 @@ struct directive_row {
     const char* name;
     const char* same_as;  // the directive it is another spelling of, or nullptr
     asm_operand operand;
+    bool asm_rules::*only = nullptr;  // the convention's rule that brings it; nullptr: every convention
 };
 
 using enum asm_operand;
@@ -36,7 +37,13 @@ constexpr auto directives = std::to_array<directive_row>({
     // Reserved or zeroed words (2 bytes) and quads (4 bytes).
     {"RMD", nullptr, expr},      {"RMQ", nullptr, expr},         {"ZMD", nullptr, expr},
     {"ZMQ", nullptr, expr},
-    {"PRAGMA", nullptr, expr},
+    {"PRAGMA", nullptr, expr},   {"CPU", nullptr, expr},
+    {"DB", "FCB", data, &asm_rules::db_dw_ds}, {"DW", "FDB", expr, &asm_rules::db_dw_ds},
+    {"DS", "RMB", expr, &asm_rules::db_dw_ds},
+    {"BSS", nullptr, none, &asm_rules::segments}, {"CODE", nullptr, none, &asm_rules::segments},
+    {"LOCAL", nullptr, expr, &asm_rules::local_names},
+    {"SECTION", nullptr, expr, &asm_rules::sections}, {"SECT", "SECTION", expr, &asm_rules::sections},
+    {"EXPORT", nullptr, expr, &asm_rules::exports},
 });
 
 // Pragmas of the assemblers that write them (`PRAGMA a,b` or `OPT a`): those
@@ -81,9 +88,9 @@ void pragmas(asm_context& c, std::string_view operand, bool from_opt) {
     }
 }
 
-const directive_row* find_directive(std::string_view up) {
+const directive_row* find_directive(const asm_context& c, std::string_view up) {
     for (const directive_row& d : directives)
-        if (up == d.name) return &d;
+        if (up == d.name) return !d.only || c.rules->*d.only ? &d : nullptr;
     return nullptr;
 }
 
@@ -196,16 +203,20 @@ void include_binary(asm_context& c, std::string_view operand) {
 
 }  // namespace
 
-asm_operand asm_operand_kind(const std::string& up) {
-    if (up.empty()) return asm_operand::none;
-    if (const directive_row* d = find_directive(up)) return d->operand;
+asm_operand asm_operand_kind(const asm_context& c, const std::string& spelt) {
+    if (spelt.empty()) return asm_operand::none;
+    const std::string up = asm_operation_name(c, spelt);
+    if (const directive_row* d = find_directive(c, up)) return d->operand;
+    // Not ours: a macro call, whose quoted arguments are strings.
+    if (!asm_is_mnemonic(up)) return asm_operand::data;
     return asm_takes_operand(up) ? asm_operand::expr : asm_operand::none;
 }
 
-bool asm_is_directive(const std::string& upper) { return find_directive(upper) != nullptr; }
+bool asm_is_directive(const asm_context& c, const std::string& upper) { return find_directive(c, upper) != nullptr; }
 
-std::string asm_directive_name(const std::string& upper) {
-    const directive_row* d = find_directive(upper);
+std::string asm_operation_name(const asm_context& c, const std::string& upper) {
+    if (c.rules->cpx && upper == "CPX") return "CMPX";
+    const directive_row* d = find_directive(c, upper);
     return d && d->same_as ? d->same_as : upper;
 }
 

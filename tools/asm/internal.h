@@ -41,10 +41,44 @@ struct asm_macro {
     int line = 0;
 };
 
+// What a convention reads its own way. `ours` has every rule off but the
+// first; each other convention turns on those its assembler follows.
+struct asm_rules {
+    const char* name;
+    asm_syntax syntax;
+    bool refuse_guesses;         // a value that the convention would change is an error
+    bool left_to_right;          // binary operators without precedence
+    bool low_byte_direct;        // `<addr` is the low byte of any address
+    bool cpx;                    // CPX is CMPX
+    bool dot_names_global;       // `.name` is an ordinary name
+    bool fcc_any_delimiter;      // FCC ;text; and the like
+    bool blocks_end_at_blank;    // @name blocks end at a blank line only
+    bool brace_parameters;       // {1} in macro bodies
+    bool pragma_cescapes;        // PRAGMA cescapes reads C escapes in strings
+    bool zero_offset_kept;       // 0,R is the 5-bit offset 0, not ,R
+    bool forward_long;           // a forward reference takes the long form
+    bool dollar_hex_suffix;      // $80h
+    bool pc_is_pcr;              // label,PC means label,PCR
+    bool blank_before_operator;  // `#A / 256`: a blank then an operator goes on
+    bool dp_by_setdp_only;       // no direct page until SETDP names one
+    bool segments;               // BSS and CODE, each with its own counter
+    bool local_names;            // LOCAL names in macro bodies
+    bool db_dw_ds;               // DB DW DS
+    bool sections;               // SECTION name, placed in order
+    bool delimited_include;      // INCLUDE /file/
+    bool slash_arguments;        // a macro argument /a,b/ keeps its commas
+    bool exports;                // EXPORT names (accepted: one image, no linker)
+};
+const asm_rules& asm_rules_of(asm_syntax syntax);
+
 inline constexpr int ASM_NO_DP = -1;  // SETDP without operand: never choose direct automatically
 
 struct asm_context {
     const asm_options* opt = nullptr;
+    const asm_rules* rules = nullptr;
+    // Pragmas of the run: the 5-bit zero offset, C escapes in strings.
+    bool zero_offset_kept = false;
+    bool cescapes = false;
     asm_result* res = nullptr;
     int pass = 0;
     bool final_pass = false;
@@ -147,14 +181,14 @@ size_t asm_quoted_length(std::string_view s, size_t i, asm_quotes mode);
 // What follows an operation: nothing (the rest is a comment), an expression
 // operand, a data list with strings, or free text read to the line's end.
 enum class asm_operand { none, expr, data, text };
-asm_operand asm_operand_kind(const std::string& upper_op);
+asm_operand asm_operand_kind(const asm_context& c, const std::string& upper_op);
 
 struct asm_fields {
     std::string_view label, op, operand;
     std::string up;          // the operation in upper case
     int operand_column = 0;  // 1-based column where the operand starts
 };
-asm_fields asm_split_fields(std::string_view line);
+asm_fields asm_split_fields(const asm_context& c, std::string_view line);
 bool asm_is_ident_start(char ch);
 bool asm_is_ident_char(char ch);
 // Full name of a symbol as written: local names get the current scope.
@@ -175,9 +209,10 @@ std::vector<asm_symbol_entry> asm_collect_symbols(const asm_context& c);
 // Contents of a file, read once per run; nullptr when it cannot be read.
 const std::string* asm_load(asm_context& c, const std::string& path);
 void asm_include(asm_context& c, const std::string& path);
-bool asm_is_directive(const std::string& upper);
-// The directive another spelling stands for (`=` is EQU, USE is INCLUDE...).
-std::string asm_directive_name(const std::string& upper);
+bool asm_is_directive(const asm_context& c, const std::string& upper);
+// The operation another spelling stands for (`=` is EQU, USE is INCLUDE,
+// CPX is CMPX where the convention says so...).
+std::string asm_operation_name(const asm_context& c, const std::string& upper);
 void asm_directive(asm_context& c, const std::string& upper, std::string_view operand);
 
 // Conditional assembly. asm_conditional takes an IF, ELSE or ENDIF line, or a

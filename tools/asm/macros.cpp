@@ -23,7 +23,7 @@ bool asm_macro_recording(asm_context& c, const std::string& up, std::string_view
 void asm_macro_begin(asm_context& c, std::string_view name) {
     if (name.empty()) return asm_error(c, "missing label");
     std::string key = asm_upper(name);
-    if (asm_is_mnemonic(key) || asm_is_directive(key)) return asm_error_at(c, name, "a macro cannot be named " + key);
+    if (asm_is_mnemonic(key) || asm_is_directive(c, key)) return asm_error_at(c, name, "a macro cannot be named " + key);
     auto [it, fresh] = c.macros.try_emplace(key);
     if (!fresh && it->second.def_stmt != c.stmt) asm_error_at(c, name, "duplicate macro " + std::string(name));
     // Every pass reads the body again; only its first reading is kept.

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
     "               [--symbols FILE] [--depfile FILE] [-D NAME=VALUE]... [-I DIR]... [-Werror]\n"
-    "               [--no-optimise]\n"
+    "               [--no-optimise] [--syntax NAME]\n"
     "               [--k7 NAME[.EXT] [--exec HEX] [--append] | --srec | --ihex]\n";
 
 // Hex for --org; the others are decimal unless written $xx or 0xXX.
@@ -121,6 +121,9 @@ int main(int argc, char** argv) {
                 return usage("--k7 needs a name of up to 8 characters, with an extension of up to 3");
         } else if (a == "--exec") {
             if (!value(v) || !parse_number(v, true, 0xFFFF, exec_address)) return usage("--exec needs a hex address");
+        } else if (a == "--syntax") {
+            if (!value(v) || !asm_SyntaxByName(v, opt.syntax))
+                return usage(("--syntax needs one of: " + asm_SyntaxNames()).c_str());
         } else if (a == "--srec") {
             srec = true;
         } else if (a == "--ihex") {
