@@ -143,8 +143,8 @@ void asm_statement(asm_context& c, std::string_view raw) {
             if (numeric) {
                 c.numeric[numeric][c.stmt] = c.loc;
             } else if (!label.empty() && label_ok) {
-                asm_define(c, label, asm_value{c.loc, true}, false);
-                if (!asm_is_local(label)) {
+                asm_define(c, label, asm_value{c.loc, true, true}, false);
+                if (!asm_is_local(c, label)) {
                     c.scope = std::string(label);
                     c.at_block = ++c.blocks;
                 }
@@ -289,13 +289,13 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
     for (const auto& [name, expr] : opt.defines) {
         asm_value v{1, true};
         c.final_pass = true;
-        bool ok = valid_name(name) && !asm_is_local(name) && (expr.empty() || asm_eval(c, expr, v));
+        bool ok = valid_name(name) && !asm_is_local(c, name) && (expr.empty() || asm_eval(c, expr, v));
         c.final_pass = false;
         if (!ok || !v.known) {
             res.errors.push_back("-D " + name + "=" + expr + ": bad definition");
             continue;
         }
-        c.symbols[name] = asm_symbol{v.v, true, false, -2, {}, 0};
+        c.symbols[name] = asm_symbol{v.v, true, false, false, -2, {}, 0};
     }
     c.text = {};
     if (opt.org > 0xFFFF || (opt.org >= 0 && opt.size >= 0 && opt.org + static_cast<int64_t>(opt.size) > ADDRESS_SPACE) ||
@@ -407,7 +407,18 @@ void asm_warning(asm_context& c, std::string_view where, const std::string& msg)
 
 int64_t asm_cut(asm_context& c, const asm_value& v, int bits, std::string_view where) {
     const int64_t size = int64_t{1} << bits;
-    if (v.known && (v.v < -size / 2 || v.v >= size)) {
+    const auto fits = [&](int64_t x) { return x >= -size / 2 && x < size; };
+    if (v.known && v.guess && !fits(v.v)) {
+        char msg[200];
+        std::snprintf(msg, sizeof msg,
+                      "value $%llX does not fit in %d bits; read left to right it is $%llX: the operators' "
+                      "precedence decides (--syntax motorola reads left to right); add parentheses, or give the "
+                      "source's --syntax",
+                      static_cast<unsigned long long>(v.v), bits, static_cast<unsigned long long>(v.other));
+        asm_error_at(c, where, msg);
+        return v.v & (size - 1);
+    }
+    if (v.known && !fits(v.v)) {
         char msg[80];
         std::snprintf(msg, sizeof msg, "value %lld cut to %d bits ($%0*llX)", static_cast<long long>(v.v), bits,
                       bits / 4, static_cast<unsigned long long>(v.v & (size - 1)));
@@ -472,7 +483,7 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
     auto [it, fresh] = c.symbols.try_emplace(full);
     asm_symbol& s = it->second;
     if (fresh) {
-        s = asm_symbol{v.v, v.known, is_set, c.stmt, c.file, c.line};
+        s = asm_symbol{v.v, v.known, is_set, v.address, c.stmt, c.file, c.line};
         return;
     }
     if (is_set && s.is_set) {

@@ -101,10 +101,11 @@ bool is_string(std::string_view item) {
 }
 
 // The Motorola form FCC /text/: any delimiter that is not part of an expression.
-bool delimited_text(std::string_view s) {
+bool delimited_text(const asm_context& c, std::string_view s) {
     if (s.size() < 2 || s.back() != s[0]) return false;
     char d = s[0];
-    if (std::isalnum(static_cast<unsigned char>(d)) || std::strchr("\"'$%(-+~*_.@<>#", d)) return false;
+    if (std::isalnum(static_cast<unsigned char>(d)) || d == '"' || d == '\'') return false;
+    if (!c.rules->fcc_any_delimiter && std::strchr("$%(-+~*_.@<>#", d)) return false;
     return s.substr(1, s.size() - 2).find(d) == std::string_view::npos;
 }
 
@@ -112,7 +113,7 @@ bool delimited_text(std::string_view s) {
 // adds a zero.
 void bytes(asm_context& c, const std::string& up, std::string_view operand) {
     std::vector<uint8_t> out;
-    if (up != "FCB" && delimited_text(operand)) {
+    if (up != "FCB" && delimited_text(c, operand)) {
         for (char ch : operand.substr(1, operand.size() - 2)) out.push_back(static_cast<uint8_t>(ch));
     } else {
         for (std::string_view raw : asm_split_commas(operand, asm_quotes::data)) {

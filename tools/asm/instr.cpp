@@ -343,7 +343,10 @@ void memory(asm_context& c, const asm_opentry& e, std::string_view operand) {
     }
     if (direct) {
         emit_opcode(c, e.cell[DIR]);
-        if (v.known && !(v.v >= 0 && v.v <= 0xFF) && !on_page) asm_error(c, "value out of range");
+        // Some conventions read `<addr` as the low byte of any address.
+        if (v.known && !(v.v >= 0 && v.v <= 0xFF) && !on_page &&
+            !(c.rules->low_byte_direct && force == '<' && v.v >= 0 && v.v <= 0xFFFF))
+            asm_error(c, "value out of range");
         asm_emit(c, static_cast<int>(v.v & 0xFF));
     } else {
         emit_opcode(c, e.cell[EXT]);

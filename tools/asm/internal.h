@@ -16,6 +16,7 @@ struct asm_symbol {
     int64_t value = 0;
     bool known = false;   // value available in the current pass
     bool is_set = false;  // SET symbols may be redefined
+    bool address = false; // a label of an address, not an EQU or SET value
     int def_stmt = -1;    // statement that defines it; -2 for command-line defines
     std::string file;     // where it is (last) defined, for the symbol table
     int line = 0;
@@ -24,6 +25,11 @@ struct asm_symbol {
 struct asm_value {
     int64_t v = 0;
     bool known = false;
+    bool address = false;  // `*` or an address label, as written alone
+    // With no convention given: read left to right the expression gives
+    // `other` instead (the operators' precedence decides).
+    bool guess = false;
+    int64_t other = 0;
 };
 
 struct asm_condition {
@@ -193,7 +199,7 @@ bool asm_is_ident_start(char ch);
 bool asm_is_ident_char(char ch);
 // Full name of a symbol as written: local names get the current scope.
 std::string asm_symbol_name(const asm_context& c, std::string_view name);
-bool asm_is_local(std::string_view name);
+bool asm_is_local(const asm_context& c, std::string_view name);
 inline constexpr int ASM_MAX_NUMERIC_LABEL = 99;
 // 1-99 written in the label field; 0 when it is no numeric label.
 int asm_numeric_label(std::string_view name);

@@ -74,11 +74,13 @@ bool block_local(std::string_view name) {
 
 }  // namespace
 
-bool asm_is_local(std::string_view name) { return block_local(name) || (!name.empty() && name[0] == '.'); }
+bool asm_is_local(const asm_context& c, std::string_view name) {
+    return block_local(name) || (!name.empty() && name[0] == '.' && !c.rules->dot_names_global);
+}
 
 std::string asm_symbol_name(const asm_context& c, std::string_view name) {
     if (block_local(name)) return std::to_string(c.at_block) + std::string(name);
-    if (asm_is_local(name)) return c.scope + std::string(name);
+    if (asm_is_local(c, name)) return c.scope + std::string(name);
     return std::string(name);
 }
 

@@ -1,0 +1,110 @@
+// --syntax: each convention's own reading, on a source of its kind, and the
+// lines two conventions read to two right answers, side by side.
+#include <gtest/gtest.h>
+
+#include "tools/asm/tests/helpers.h"
+
+namespace {
+
+asm_result run_as(asm_syntax syntax, const std::string& src, int org = -1) {
+    asm_options opt;
+    opt.syntax = syntax;
+    opt.org = org;
+    return asm_AssembleText("test.asm", src, opt);
+}
+
+bytes as_ok(asm_syntax syntax, const std::string& src, int org = 0x1000) {
+    asm_result r = run_as(syntax, src, org);
+    EXPECT_TRUE(r.ok) << src << "\n" << (r.errors.empty() ? "" : r.errors.front());
+    return r.image;
+}
+
+std::string first_error(asm_syntax syntax, const std::string& src) {
+    asm_result r = run_as(syntax, src);
+    EXPECT_FALSE(r.ok) << src;
+    return r.errors.empty() ? "" : r.errors.front();
+}
+
+using enum asm_syntax;
+
+TEST(Conventions, NamesOfTheSyntaxOption) {
+    asm_syntax s{};
+    for (const auto& [name, syntax] : {std::pair{"motorola", motorola}, {"lwasm", lwasm}, {"a09", a09},
+                                       {"a09-flex", a09_flex}, {"as09", as09}, {"asm6809", asm6809}}) {
+        EXPECT_TRUE(asm_SyntaxByName(name, s)) << name;
+        EXPECT_EQ(s, syntax) << name;
+    }
+    EXPECT_FALSE(asm_SyntaxByName("Motorola", s));
+    EXPECT_FALSE(asm_SyntaxByName("", s));
+}
+
+TEST(Conventions, MotorolaSource) {
+    const std::string src =
+        "* keyword scan, in the freeware assemblers' way\n"
+        "VAR     EQU   $2010\n"
+        "        ORG   $0400\n"
+        "START   LDX   #TABLE\n"
+        "        LDB   #TABEND-TABLE/2+1    entries, plus one\n"
+        "LOOP    LDA   <VAR                 the low byte: direct $10\n"
+        "        CPX   #TABEND\n"
+        "        BNE   LOOP\n"
+        ".DONE   RTS\n"
+        "        JMP   .DONE\n"
+        "TABLE   FCC   ;AB;\n"
+        "        FCC   /CD/\n"
+        "TABEND  EQU   *\n"
+        "        FCB   TABEND-TABLE*2\n";
+    EXPECT_EQ(as_ok(motorola, src, -1),
+              (bytes{0x8E, 0x04, 0x10, 0xC6, 0x03, 0x96, 0x10, 0x8C, 0x04, 0x14, 0x26, 0xF9, 0x39, 0x7E, 0x04, 0x0C,
+                     0x41, 0x42, 0x43, 0x44, 0x08}));
+}
+
+// With no convention given, a value that the operators' precedence decides
+// is refused where a guess would be wrong; C's reading stays where it fits.
+TEST(Conventions, PrecedenceSideBySide) {
+    const std::string table = "        ORG $0410\nTABLE   FCC \"ABCD\"\n";
+    const std::string scaled = table + "        LDB #*-TABLE/2+1\n";
+    EXPECT_EQ(as_ok(motorola, scaled, -1), (bytes{'A', 'B', 'C', 'D', 0xC6, 0x03}));
+    EXPECT_EQ(first_error(ours, scaled),
+              "test.asm:3: the value depends on the operators' precedence: $20D as in C, $3 left to right "
+              "(--syntax motorola); add parentheses, or give the source's --syntax (column 14: *-TABLE/2+1)");
+    // The known C reading of another convention: cut, with its warning.
+    asm_result lw = run_as(lwasm, scaled);
+    ASSERT_TRUE(lw.ok);
+    EXPECT_EQ(lw.image.back(), 0x0D);
+    EXPECT_EQ(lw.warnings.size(), 1u);
+
+    // Constants: C's value fits and stays; a value that must be cut is refused.
+    EXPECT_EQ(as_ok(ours, line("FDB $C0+7*8+4")), (bytes{0x00, 0xFC}));
+    EXPECT_EQ(as_ok(motorola, line("FDB $C0+7*8+4")), (bytes{0x06, 0x3C}));
+    EXPECT_EQ(as_ok(motorola, line("LDB #$F0+$20/2")), (bytes{0xC6, 0x88}));
+    EXPECT_EQ(first_error(ours, line("LDB #$F0+$20/2")),
+              "test.asm:1: value $100 does not fit in 8 bits; read left to right it is $88: the operators' "
+              "precedence decides (--syntax motorola reads left to right); add parentheses, or give the "
+              "source's --syntax (column 14: $F0+$20/2)");
+    // A symbol whose definition was refused refuses every use: nothing silent.
+    EXPECT_NE(first_error(ours, table + "TOK     EQU *-TABLE/2+$7F\n        LDD #$3A00+TOK\n")
+                  .find("test.asm:3: the value depends on the operators' precedence"),
+              std::string::npos);
+    EXPECT_EQ(as_ok(motorola, table + "TOK     EQU *-TABLE/2+$7F\n        LDD #$3A00+TOK\n", -1),
+              (bytes{'A', 'B', 'C', 'D', 0xCC, 0x3A, 0x81}));
+    // Parentheses decide for every convention.
+    for (asm_syntax s : {ours, motorola, lwasm})
+        EXPECT_EQ(as_ok(s, line("FDB $C0+(7*8)+4") + line("FDB (($C0+7)*8)+4")),
+                  (bytes{0x00, 0xFC, 0x06, 0x3C}));
+}
+
+TEST(Conventions, MotorolaReadingsSideBySide) {
+    // <addr: the low byte of any address, or a value out of range.
+    EXPECT_EQ(as_ok(motorola, line("LDA <$2010")), (bytes{0x96, 0x10}));
+    EXPECT_EQ(first_error(ours, line("LDA <$2010")), "test.asm:1: value out of range (column 13: <$2010)");
+    // .name: one global name, or a name local to the last label.
+    const std::string dots = "one     NOP\n.x      NOP\ntwo     BRA .x\n";
+    EXPECT_EQ(as_ok(motorola, dots), (bytes{0x12, 0x12, 0x20, 0xFD}));
+    EXPECT_EQ(first_error(ours, dots), "test.asm:3: undefined label .x (column 13: .x)");
+    // CPX, FCC ;text;.
+    EXPECT_EQ(as_ok(motorola, line("CPX #1") + line("FCC ;a;")), (bytes{0x8C, 0x00, 0x01, 'a'}));
+    EXPECT_EQ(first_error(ours, line("CPX #1")), "test.asm:1: unknown mnemonic CPX (column 9: CPX)");
+}
+
+}  // namespace
