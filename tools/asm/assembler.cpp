@@ -146,7 +146,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 asm_define(c, label, asm_value{c.loc, true, true}, false);
                 if (!asm_is_local(c, label)) {
                     c.scope = std::string(label);
-                    c.at_block = ++c.blocks;
+                    if (!c.rules->blocks_end_at_blank) c.at_block = ++c.blocks;
                 }
             }
             if (up == "INCLUDE") {

@@ -79,6 +79,17 @@ void pragmas(asm_context& c, std::string_view operand, bool from_opt) {
     for (std::string_view item : asm_split_commas(operand)) {
         const std::string_view name = asm_trim(item);
         const std::string key = lower(name);
+        if (c.rules->pragma_cescapes) {
+            // The pragmas of the convention that has them, as it reads them.
+            if (key == "cescapes" || key == "nocescapes") {
+                c.cescapes = key == "cescapes";
+                continue;
+            }
+            if (key == "index0tonone" || key == "noindex0tonone") {
+                c.zero_offset_kept = key == "noindex0tonone";
+                continue;
+            }
+        }
         if (listed(key, pragmas_done)) continue;
         if (listed(key, pragmas_refused)) {
             asm_error_at(c, name, "pragma " + std::string(name) + " is not supported");
@@ -109,12 +120,40 @@ bool delimited_text(const asm_context& c, std::string_view s) {
     return s.substr(1, s.size() - 2).find(d) == std::string_view::npos;
 }
 
+// A string's bytes; with C escapes, `\n` is a line feed, `\xHH` a byte,
+// and any other escaped character stands for itself (`\,` is a comma).
+void string_bytes(const asm_context& c, std::string_view text, std::vector<uint8_t>& out) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        char ch = text[k];
+        if (!c.cescapes || ch != '\\' || k + 1 >= text.size()) {
+            out.push_back(static_cast<uint8_t>(ch));
+            continue;
+        }
+        ch = text[++k];
+        static constexpr std::array<std::pair<char, uint8_t>, 9> escapes = {{
+            {'n', 10}, {'r', 13}, {'t', 9}, {'0', 0}, {'a', 7}, {'b', 8}, {'f', 12}, {'v', 11}, {'e', 27},
+        }};
+        uint8_t byte = static_cast<uint8_t>(ch);
+        for (const auto& [letter, value] : escapes)
+            if (ch == letter) byte = value;
+        if ((ch == 'x' || ch == 'X') && k + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[k + 1]))) {
+            unsigned v = 0;
+            for (int n = 0; n < 2 && k + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[k + 1])); ++n)
+                v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(text[++k]))
+                                                       ? text[k] - '0'
+                                                       : (std::toupper(static_cast<unsigned char>(text[k])) - 'A' + 10));
+            byte = static_cast<uint8_t>(v);
+        }
+        out.push_back(byte);
+    }
+}
+
 // Bytes and strings, comma separated. FCS sets bit 7 of the last byte, FCN
 // adds a zero.
 void bytes(asm_context& c, const std::string& up, std::string_view operand) {
     std::vector<uint8_t> out;
     if (up != "FCB" && delimited_text(c, operand)) {
-        for (char ch : operand.substr(1, operand.size() - 2)) out.push_back(static_cast<uint8_t>(ch));
+        string_bytes(c, operand.substr(1, operand.size() - 2), out);
     } else {
         for (std::string_view raw : asm_split_commas(operand, asm_quotes::data)) {
             // Trimmed for its kind, read untrimmed: `' ` is the blank.
@@ -124,7 +163,7 @@ void bytes(asm_context& c, const std::string& up, std::string_view operand) {
                 continue;
             }
             if (is_string(item)) {
-                for (char ch : item.substr(1, item.size() - 2)) out.push_back(static_cast<uint8_t>(ch));
+                string_bytes(c, item.substr(1, item.size() - 2), out);
                 continue;
             }
             if (!item.empty() && item[0] == '"') {

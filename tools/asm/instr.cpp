@@ -201,7 +201,9 @@ void offset_from_reg(asm_context& c, int cell, int rr, bool indirect, char force
     else if (force == '>') size = 2;
     else {
         int fit = 2;
-        if (v.v == 0) fit = -1;
+        // An explicit 0,R: no offset, or (where the convention keeps what is
+        // written) the offset 0 in 5 bits, 8 in an indirect form.
+        if (v.v == 0) fit = !c.zero_offset_kept ? -1 : indirect ? 1 : 0;
         else if (!indirect && v.v >= -16 && v.v <= 15) fit = 0;
         else if (v.v >= -128 && v.v <= 127) fit = 1;
         size = pick_form(c, v, size_known, fit + 1, INDEX_FORMS) - 1;

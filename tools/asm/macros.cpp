@@ -71,6 +71,14 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
                     continue;
                 }
             }
+            // {1} to {9}: the same arguments, in the convention that writes them so.
+            if (c.rules->brace_parameters && body[i] == '{' && i + 2 < body.size() && body[i + 1] >= '1' &&
+                body[i + 1] <= '9' && body[i + 2] == '}') {
+                auto k = static_cast<size_t>(body[i + 1] - '1');
+                if (k < args.size()) out += asm_trim(args[k]);
+                i += 2;
+                continue;
+            }
             out += body[i];
         }
         if (!asm_expand(c, static_cast<int64_t>(out.size()) + 1)) return true;

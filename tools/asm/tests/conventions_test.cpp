@@ -107,4 +107,55 @@ TEST(Conventions, MotorolaReadingsSideBySide) {
     EXPECT_EQ(first_error(ours, line("CPX #1")), "test.asm:1: unknown mnemonic CPX (column 9: CPX)");
 }
 
+TEST(Conventions, LwasmSource) {
+    const std::string src =
+        "        pragma 6809,cescapes\n"
+        "        org $2000\n"
+        "start   ldx #msg\n"
+        "        bsr print\n"
+        "        rol 0,s\n"
+        "        lda dpvar        forward: extended\n"
+        "        rts\n"
+        "print   lda ,x+\n"
+        "        beq @done\n"
+        "        jsr [$A002]\n"
+        "        bra print\n"
+        "@done   rts\n"
+        "wait    macro\n"
+        "        ldb #{1}\n"
+        "@loop   decb\n"
+        "        bne @loop\n"
+        "        endm\n"
+        "        wait 5\n"
+        "msg     fcn \"hi\\,\\n\"\n"
+        "dpvar   equ $10\n";
+    EXPECT_EQ(as_ok(lwasm, src, -1),
+              (bytes{0x8E, 0x20, 0x1B, 0x8D, 0x06, 0x69, 0x60, 0xB6, 0x00, 0x10, 0x39, 0xA6, 0x80, 0x27, 0x06, 0xAD,
+                     0x9F, 0xA0, 0x02, 0x20, 0xF6, 0x39, 0xC6, 0x05, 0x5A, 0x26, 0xFD, 'h', 'i', ',', 0x0A, 0x00}));
+    EXPECT_EQ(first_error(ours, src), "test.asm:1: pragma cescapes is not supported (column 21: cescapes)");
+}
+
+TEST(Conventions, LwasmReadingsSideBySide) {
+    // 0,R: the 5-bit offset 0 as written, or the no-offset form.
+    EXPECT_EQ(as_ok(lwasm, line("ROL 0,S") + line("LDA [0,X]")), (bytes{0x69, 0x60, 0xA6, 0x98, 0x00}));
+    EXPECT_EQ(as_ok(ours, line("ROL 0,S") + line("LDA [0,X]")), (bytes{0x69, 0xE4, 0xA6, 0x94}));
+    EXPECT_EQ(as_ok(lwasm, line("PRAGMA index0tonone") + line("ROL 0,S")), (bytes{0x69, 0xE4}));
+    // A forward reference: long, or the shortest form.
+    const std::string forward = line("LDA dp") + line("LDB 1,X") + line("LEAX later,PCR") + line("NOP") +
+                                "later   NOP\ndp      EQU $10\n";
+    EXPECT_EQ(as_ok(lwasm, forward), (bytes{0xB6, 0x00, 0x10, 0xE6, 0x01, 0x30, 0x8D, 0x00, 0x01, 0x12, 0x12}));
+    EXPECT_EQ(as_ok(ours, forward), (bytes{0x96, 0x10, 0xE6, 0x01, 0x30, 0x8C, 0x01, 0x12, 0x12}));
+    // An @name block: ended by a blank line only, or by a global label too.
+    const std::string block = "first   BRA @x\nsecond  NOP\n@x      RTS\n";
+    EXPECT_EQ(as_ok(lwasm, block), (bytes{0x20, 0x01, 0x12, 0x39}));
+    EXPECT_EQ(first_error(ours, block), "test.asm:1: undefined label @x (column 13: @x)");
+    // Escapes only under the pragma; without it a backslash is a byte.
+    EXPECT_EQ(as_ok(lwasm, line("FCC \"a\\tb\\x41\\\\\"")), (bytes{'a', '\\', 't', 'b', '\\', 'x', '4', '1', '\\', '\\'}));
+    EXPECT_EQ(as_ok(lwasm, line("PRAGMA cescapes") + line("FCC \"a\\tb\\x41\\\\\"")), (bytes{'a', 9, 'b', 'A', '\\'}));
+    // {1} is a parameter, or the text {1}.
+    const std::string braces = "m       MACRO\n        FCB {1},\\1\n        ENDM\n        m 7\n";
+    EXPECT_EQ(as_ok(lwasm, braces), (bytes{7, 7}));
+    EXPECT_EQ(first_error(ours, braces), "test.asm:4: bad expression (column 13: {1})");
+}
+
 }  // namespace
