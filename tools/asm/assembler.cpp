@@ -95,6 +95,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
     c.label_field = label;
     c.op_field = op;
     c.operand_field = rest;
+    c.operator_follows = f.operator_follows;
     const std::string up = asm_operation_name(c, f.up);
     const bool has_op = !op.empty();
     const asm_value* shown = nullptr;
@@ -409,12 +410,22 @@ int64_t asm_cut(asm_context& c, const asm_value& v, int bits, std::string_view w
     const int64_t size = int64_t{1} << bits;
     const auto fits = [&](int64_t x) { return x >= -size / 2 && x < size; };
     if (v.known && v.guess && !fits(v.v)) {
-        char msg[200];
+        char msg[320];
         std::snprintf(msg, sizeof msg,
                       "value $%llX does not fit in %d bits; read left to right it is $%llX: the operators' "
                       "precedence decides (--syntax motorola reads left to right); add parentheses, or give the "
                       "source's --syntax",
                       static_cast<unsigned long long>(v.v), bits, static_cast<unsigned long long>(v.other));
+        asm_error_at(c, where, msg);
+        return v.v & (size - 1);
+    }
+    if (v.known && !fits(v.v) && c.operator_follows && c.rules->refuse_guesses) {
+        char msg[320];
+        std::snprintf(msg, sizeof msg,
+                      "value $%llX does not fit in %d bits, and an operator follows after a blank: the comment "
+                      "here, part of the operand in some conventions (--syntax a09-flex); remove the blank, or "
+                      "give the source's --syntax",
+                      static_cast<unsigned long long>(v.v), bits);
         asm_error_at(c, where, msg);
         return v.v & (size - 1);
     }

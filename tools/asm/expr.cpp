@@ -82,6 +82,10 @@ asm_value parser::number() {
     while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
     end = i;
     std::string_view digits = s.substr(start, end - start);
+    // $80h: a hex suffix after the prefix, where the convention writes both.
+    if (radix == 16 && c.rules->dollar_hex_suffix && digits.size() > 1 &&
+        (digits.back() == 'h' || digits.back() == 'H'))
+        digits.remove_suffix(1);
     if (radix == 10 && (digits.size() == 2 || digits.size() == 3)) {
         // 1B and 1F: numeric local labels. nB is binary when no label n comes before.
         const char dir = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
@@ -373,7 +377,7 @@ bool asm_eval(asm_context& c, std::string_view text, asm_value& out) {
             out.other = v.v;
         } else if (!other.failed && v.known && v.v != out.v) {
             // An address scaled without parentheses (`*-TAB/2`): hardly meant in C.
-            char msg[200];
+            char msg[320];
             std::snprintf(msg, sizeof msg,
                           "the value depends on the operators' precedence: $%llX as in C, $%llX left to right "
                           "(--syntax motorola); add parentheses, or give the source's --syntax",

@@ -35,7 +35,10 @@ bool incomplete(std::string_view s) {
     const char last = s.back();
     if (last == ',' || last == '#') return true;
     if (!is_operator(last)) return false;
-    if (last == '*') return s.size() > 1 && value_end(s[s.size() - 2]);
+    if (last == '*') {
+        const size_t before = s.find_last_not_of(" \t", s.size() - 2);
+        return s.size() > 1 && before != std::string_view::npos && value_end(s[before]);
+    }
     if (last == '+') {
         // The register of `,X+` or `, X++`: letters after a comma and blanks.
         size_t k = s.find_last_not_of('+');
@@ -113,9 +116,13 @@ asm_fields asm_split_fields(const asm_context& c, std::string_view line) {
             size_t next = j;
             while (next < rest.size() && blank(rest[next])) ++next;
             const std::string_view so_far = rest.substr(text_end, j - text_end);
-            const bool goes_on = depth > 0 || incomplete(so_far) ||
-                                 (c.rules->blank_before_operator && operator_follows(rest.substr(next)));
-            if (!goes_on || next >= rest.size() || rest[next] == ';') break;
+            const bool operator_next = operator_follows(rest.substr(next));
+            const bool goes_on =
+                depth > 0 || incomplete(so_far) || (c.rules->blank_before_operator && operator_next);
+            if (!goes_on || next >= rest.size() || rest[next] == ';') {
+                f.operator_follows = !goes_on && operator_next;
+                break;
+            }
             j = next;
             continue;
         }

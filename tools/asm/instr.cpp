@@ -279,6 +279,8 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
     while (!reg.empty() && reg.back() == '+' && inc < 3) { ++inc; reg.pop_back(); }
     int rr = index_reg(reg);
     bool pc = reg == "PC" || reg == "PCR";
+    // label,PC: the address in some conventions, the offset itself in ours.
+    const bool pc_relative = reg == "PCR" || (reg == "PC" && c.rules->pc_is_pcr);
 
     const std::string_view reg_text = asm_trim(parts[1]);
     const char* why = rr < 0 && !pc ? nullptr
@@ -317,8 +319,14 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
     asm_value v;
     bool size_known = false;
     asm_eval_sized(c, left, v, size_known);
+    if (pc && !pc_relative && v.address && c.rules->refuse_guesses) {
+        emit_opcode(c, cell);
+        return bad_operand(c, "an address before ,PC is an offset here and the target in some conventions "
+                              "(--syntax a09-flex); write ,PCR for the target, or give the source's --syntax",
+                           left);
+    }
     if (pc)
-        offset_from_pc(c, cell, reg == "PCR", indirect, force, v, size_known);
+        offset_from_pc(c, cell, pc_relative, indirect, force, v, size_known);
     else
         offset_from_reg(c, cell, rr, indirect, force, v, size_known);
 }

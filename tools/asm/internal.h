@@ -130,6 +130,7 @@ struct asm_context {
     int line = 0;
     std::string_view text;
     std::string_view label_field, op_field, operand_field;
+    bool operator_follows = false;  // see asm_fields
 
     // Image being built, whole address space; only the final pass writes it.
     std::vector<uint8_t> mem;
@@ -191,6 +192,7 @@ asm_operand asm_operand_kind(const asm_context& c, const std::string& upper_op);
 
 struct asm_fields {
     std::string_view label, op, operand;
+    bool operator_follows = false;  // a blank, then a binary operator and a blank, after the operand
     std::string up;          // the operation in upper case
     int operand_column = 0;  // 1-based column where the operand starts
 };

@@ -158,4 +158,63 @@ TEST(Conventions, LwasmReadingsSideBySide) {
     EXPECT_EQ(first_error(ours, braces), "test.asm:4: bad expression (column 13: {1})");
 }
 
+TEST(Conventions, A09Source) {
+    const std::string src =
+        "; serial input of a small board's monitor\n"
+        "ACIAS   EQU $A000\n"
+        "CR      EQU $0Dh\n"
+        "        ORG $F800\n"
+        "RESET   LDS #$7F00h\n"
+        "INCH    LDA ACIAS\n"
+        "        ANDA # 01h\n"
+        "        BEQ INCH\n"
+        "        LDB 0,X\n"
+        "        ADDB # 48\n"
+        "        CMPA #CR\n"
+        "        PSHS CCR,A\n"
+        "        RTS\n";
+    EXPECT_EQ(as_ok(a09, src, -1), (bytes{0x10, 0xCE, 0x7F, 0x00, 0xB6, 0xA0, 0x00, 0x84, 0x01, 0x27, 0xF9, 0xE6,
+                                          0x00, 0xCB, 0x30, 0x81, 0x0D, 0x34, 0x03, 0x39}));
+}
+
+TEST(Conventions, A09ReadingsSideBySide) {
+    EXPECT_EQ(as_ok(a09, line("LDA #$80h")), (bytes{0x86, 0x80}));
+    EXPECT_EQ(first_error(ours, line("LDA #$80h")), "test.asm:1: bad number (column 14: $80h)");
+    EXPECT_EQ(as_ok(a09, line("LDB 0,X")), (bytes{0xE6, 0x00}));
+    EXPECT_EQ(as_ok(ours, line("LDB 0,X")), (bytes{0xE6, 0x84}));
+}
+
+TEST(Conventions, A09FlexSource) {
+    const std::string src =
+        "* start of a FLEX machine's monitor\n"
+        "FLCPAG  EQU $C700\n"
+        "        ORG $F000\n"
+        "START   LDA #FLCPAG / 256     the page\n"
+        "        LEAX MSG,PC\n"
+        "        LDB 0,Y\n"
+        "        BRA START\n"
+        "MSG     FCC \"OK\"\n";
+    EXPECT_EQ(as_ok(a09_flex, src, -1), (bytes{0x86, 0xC7, 0x30, 0x8C, 0x04, 0xE6, 0x20, 0x20, 0xF7, 'O', 'K'}));
+}
+
+TEST(Conventions, A09FlexReadingsSideBySide) {
+    // label,PC: the target, or (refused with no convention) the offset itself.
+    const std::string pc = line("LEAX MSG,PC") + "MSG     NOP\n";
+    EXPECT_EQ(as_ok(a09_flex, pc), (bytes{0x30, 0x8C, 0x00, 0x12}));
+    EXPECT_EQ(as_ok(lwasm, pc), (bytes{0x30, 0x8D, 0x10, 0x04, 0x12}));
+    EXPECT_EQ(first_error(ours, pc),
+              "test.asm:1: bad operand: an address before ,PC is an offset here and the target in some "
+              "conventions (--syntax a09-flex); write ,PCR for the target, or give the source's --syntax "
+              "(column 14: MSG)");
+    EXPECT_EQ(as_ok(ours, line("LEAX 4,PC")), (bytes{0x30, 0x8C, 0x04}));
+    // A blank, then an operator: part of the operand, or the comment.
+    EXPECT_EQ(as_ok(a09_flex, line("LDA #$C700 / 256")), (bytes{0x86, 0xC7}));
+    EXPECT_EQ(as_ok(ours, line("LDA #2 * 3 items")), (bytes{0x86, 0x02}));
+    EXPECT_EQ(as_ok(a09_flex, line("LDA #2 * 3 items")), (bytes{0x86, 0x06}));
+    EXPECT_EQ(first_error(ours, line("LDA #$C700 / 256")),
+              "test.asm:1: value $C700 does not fit in 8 bits, and an operator follows after a blank: the "
+              "comment here, part of the operand in some conventions (--syntax a09-flex); remove the blank, or "
+              "give the source's --syntax (column 14: $C700)");
+}
+
 }  // namespace
