@@ -228,6 +228,8 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.next_stmt = 0;
     c.dp = c.rules->dp_by_setdp_only ? ASM_NO_DP : 0;
     c.zero_offset_kept = c.rules->zero_offset_kept;
+    c.in_bss = false;
+    c.other_segment_loc = 0;
     c.cescapes = false;
     c.scope.clear();
     c.at_block = 0;
@@ -457,6 +459,11 @@ bool asm_expand(asm_context& c, int64_t bytes) {
 }
 
 void asm_emit(asm_context& c, int byte) {
+    if (c.in_bss) {
+        if (c.stmt_start == c.loc) asm_error(c, "BSS holds no bytes: reserve them with DS or RMB");
+        ++c.loc;
+        return;
+    }
     int64_t a = c.loc++;
     if (a >= ADDRESS_SPACE) {
         if (a == ADDRESS_SPACE || c.stmt_start >= a) asm_error(c, "address beyond $FFFF");

@@ -282,6 +282,25 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         return;
     }
     if (up == "PRAGMA") return pragmas(c, operand, false);
+    if (up == "CPU") {
+        const std::string_view name = asm_trim(operand);
+        if (name != "6809" && name != "6809E" && name != "6809e")
+            asm_error_at(c, name, "cpu " + std::string(name) + " is not supported: only the 6809");
+        return;
+    }
+    if (up == "BSS" || up == "CODE") {
+        if (c.in_bss != (up == "BSS")) {
+            std::swap(c.loc, c.other_segment_loc);
+            c.in_bss = up == "BSS";
+        }
+        return;
+    }
+    // LOCAL names are made unique by the macro expansion (macros.cpp).
+    if (up == "LOCAL") {
+        if (c.macro_depth == 0) asm_error(c, "LOCAL outside a macro");
+        return;
+    }
+    if (up == "EXPORT") return;
     if (up == "FILL" || up == "ZMB" || up == "ALIGN") {
         // FILL value,count; ZMB count[,value]; ALIGN n[,value] (no value: reserved)
         auto parts = asm_split_commas(operand);

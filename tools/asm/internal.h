@@ -109,6 +109,9 @@ struct asm_context {
     std::map<int, std::map<int, int64_t>> numeric;
 
     int64_t loc = 0;         // location counter
+    // BSS and CODE segments, each with its counter; the other one's is kept here.
+    bool in_bss = false;
+    int64_t other_segment_loc = 0;
     int64_t stmt_start = 0;  // value of `*`
     int stmt = 0;            // current statement's number, the same in every pass
     int next_stmt = 0;

@@ -38,6 +38,40 @@ void asm_macro_begin(asm_context& c, std::string_view name) {
     c.record_depth = 0;
 }
 
+namespace {
+
+// The names a LOCAL line of the body lists get the expansion's suffix, in
+// every line of the body.
+void local_names(const asm_context& c, std::vector<std::string>& lines, const std::string& suffix) {
+    std::vector<std::string> names;
+    for (const std::string& l : lines) {
+        const asm_fields f = asm_split_fields(c, l);
+        if (asm_operation_name(c, f.up) != "LOCAL") continue;
+        for (std::string_view n : asm_split_commas(f.operand))
+            if (!asm_trim(n).empty()) names.emplace_back(asm_trim(n));
+    }
+    if (names.empty()) return;
+    for (std::string& l : lines) {
+        std::string out;
+        for (size_t i = 0; i < l.size();) {
+            if (!asm_is_ident_start(l[i]) || (i > 0 && asm_is_ident_char(l[i - 1]))) {
+                out += l[i++];
+                continue;
+            }
+            size_t end = i;
+            while (end < l.size() && asm_is_ident_char(l[end])) ++end;
+            const std::string word = l.substr(i, end - i);
+            out += word;
+            for (const std::string& n : names)
+                if (word == n) out += suffix;
+            i = end;
+        }
+        l = std::move(out);
+    }
+}
+
+}  // namespace
+
 bool asm_macro_call(asm_context& c, const std::string& up, std::string_view operand) {
     auto it = c.macros.find(up);
     if (it == c.macros.end() || it->second.def_stmt >= c.stmt) return false;
@@ -84,6 +118,7 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
         if (!asm_expand(c, static_cast<int64_t>(out.size()) + 1)) return true;
         lines.push_back(std::move(out));
     }
+    if (c.rules->local_names) local_names(c, lines, suffix);
     const std::string file = c.file;
     const int line = c.line;
     // @local labels of the body belong to this expansion alone.

@@ -217,4 +217,63 @@ TEST(Conventions, A09FlexReadingsSideBySide) {
               "give the source's --syntax (column 14: $C700)");
 }
 
+TEST(Conventions, As09Source) {
+    const std::string src =
+        "; the start of a game for a vector console\n"
+        "Intensity_a equ $f2ab\n"
+        "        bss\n"
+        "        org $c880\n"
+        "score   ds 2\n"
+        "lives   ds 1\n"
+        "        code\n"
+        "        org 0\n"
+        "        db \"g GCE 2026\",$80\n"
+        "        dw 0\n"
+        "        fcb -16, +0\n"
+        "        setdp $c8\n"
+        "start   lda #3\n"
+        "        sta lives\n"
+        "        ldd #0\n"
+        "        std score\n"
+        "        jsr Intensity_a\n"
+        "        setdp\n"
+        "        sta lives\n"
+        "delay   macro\n"
+        "        local loop\n"
+        "        ldb #\\1\n"
+        "loop    decb\n"
+        "        bne loop\n"
+        "        endm\n"
+        "        delay 4\n"
+        "        delay 2\n"
+        "        bra start\n";
+    EXPECT_EQ(as_ok(as09, src, -1),
+              (bytes{'g', ' ', 'G', 'C', 'E', ' ', '2', '0', '2', '6', 0x80, 0x00, 0x00, 0xF0, 0x00, 0x86, 0x03,
+                     0x97, 0x82, 0xCC, 0x00, 0x00, 0xDD, 0x80, 0xBD, 0xF2, 0xAB, 0xB7, 0xC8, 0x82, 0xC6, 0x04,
+                     0x5A, 0x26, 0xFD, 0xC6, 0x02, 0x5A, 0x26, 0xFD, 0x20, 0xE5}));
+    EXPECT_EQ(first_error(ours, src), "test.asm:3: unknown mnemonic bss (column 9: bss)");
+}
+
+TEST(Conventions, As09ReadingsSideBySide) {
+    // No SETDP: no direct page, or page 0.
+    EXPECT_EQ(as_ok(as09, line("LDA $10")), (bytes{0xB6, 0x00, 0x10}));
+    EXPECT_EQ(as_ok(ours, line("LDA $10")), (bytes{0x96, 0x10}));
+    // LOCAL: a name of each expansion, or one name defined twice.
+    const std::string twice = "m       MACRO\n        LOCAL l\nl       BRA l\n        ENDM\n        m\n        m\n";
+    EXPECT_EQ(as_ok(as09, twice), (bytes{0x20, 0xFE, 0x20, 0xFE}));
+    EXPECT_EQ(first_error(lwasm, twice), "test.asm:5: unknown mnemonic LOCAL (column 9: LOCAL)");
+    struct { const char* source; const char* error; } errors[] = {
+        {"        bss\n        fcb 1\n", "test.asm:2: BSS holds no bytes: reserve them with DS or RMB (column 13: 1)"},
+        {"        local x\n", "test.asm:1: LOCAL outside a macro (column 15: x)"},
+    };
+    for (const auto& e : errors) EXPECT_EQ(first_error(as09, e.source), e.error);
+}
+
+TEST(Conventions, CpuIsThe6809InEveryConvention) {
+    for (asm_syntax s : {ours, motorola, lwasm, a09, a09_flex, as09, asm6809}) {
+        EXPECT_EQ(as_ok(s, line("CPU 6809") + line("NOP")), bytes{0x12});
+        EXPECT_EQ(first_error(s, line("cpu 6309")), "test.asm:1: cpu 6309 is not supported: only the 6809 (column 13: 6309)");
+    }
+}
+
 }  // namespace
