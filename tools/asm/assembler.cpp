@@ -230,6 +230,12 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.zero_offset_kept = c.rules->zero_offset_kept;
     c.in_bss = false;
     c.other_segment_loc = 0;
+    c.section = -1;
+    for (asm_section& s : c.sections) {
+        s.last_end = s.end;
+        s.end = 0;
+        s.entered = false;
+    }
     c.cescapes = false;
     c.scope.clear();
     c.at_block = 0;
@@ -255,6 +261,7 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         return;
     }
     if (asm_expand(c, static_cast<int64_t>(text->size()))) run_lines(c, *text);
+    asm_close_section(c);
     c.text = {};
     c.label_field = c.op_field = c.operand_field = {};
     if (!c.recording.empty()) {

@@ -1,4 +1,5 @@
 // Directives: data, location, files and the direct page.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -206,7 +207,10 @@ bool first_pass_value(asm_context& c, std::string_view text, asm_value& v, int64
 // File name operand, quotes optional; relative to the including file's folder.
 std::string file_operand(asm_context& c, std::string_view operand) {
     operand = asm_trim(operand);
-    if (operand.size() >= 2 && (operand[0] == '"' || operand[0] == '\'') && operand.back() == operand[0])
+    const bool delimited = c.rules->delimited_include && operand.size() >= 2 &&
+                           !std::isalnum(static_cast<unsigned char>(operand[0])) && operand[0] != '.' &&
+                           operand.back() == operand[0];
+    if (operand.size() >= 2 && (operand[0] == '"' || operand[0] == '\'' || delimited) && operand.back() == operand[0])
         operand = operand.substr(1, operand.size() - 2);
     if (operand.empty()) {
         asm_error(c, "missing file name");
@@ -241,7 +245,42 @@ void include_binary(asm_context& c, std::string_view operand) {
     }
 }
 
+void enter_section(asm_context& c, std::string_view operand) {
+    std::string_view name = asm_trim(operand);
+    if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
+        name = name.substr(1, name.size() - 2);
+    if (name.empty()) return asm_error(c, "missing section name");
+    asm_close_section(c);
+    const std::string key = asm_upper(name);
+    size_t k = 0;
+    while (k < c.sections.size() && c.sections[k].name != key) ++k;
+    if (k == c.sections.size()) c.sections.push_back({key});
+    asm_section& s = c.sections[k];
+    if (!s.entered) {
+        // The first starts where the counter is; the others after the one
+        // before, where it ended in the last pass (the passes go on until
+        // that no longer moves), else where it has got to.
+        const asm_section* before = k > 0 ? &c.sections[k - 1] : nullptr;
+        s.loc = !before                   ? c.loc
+                : before->last_end >= 0   ? before->last_end
+                : before->entered         ? before->end
+                                          : c.loc;
+        s.end = s.loc;
+        s.entered = true;
+    }
+    c.section = static_cast<int>(k);
+    c.loc = s.loc;
+    c.stmt_start = c.loc;
+}
+
 }  // namespace
+
+void asm_close_section(asm_context& c) {
+    if (c.section < 0) return;
+    asm_section& s = c.sections[static_cast<size_t>(c.section)];
+    s.loc = c.loc;
+    s.end = std::max(s.end, c.loc);
+}
 
 asm_operand asm_operand_kind(const asm_context& c, const std::string& spelt) {
     if (spelt.empty()) return asm_operand::none;
@@ -301,6 +340,7 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         return;
     }
     if (up == "EXPORT") return;
+    if (up == "SECTION") return enter_section(c, operand);
     if (up == "FILL" || up == "ZMB" || up == "ALIGN") {
         // FILL value,count; ZMB count[,value]; ALIGN n[,value] (no value: reserved)
         auto parts = asm_split_commas(operand);

@@ -106,8 +106,17 @@ asm_fields asm_split_fields(const asm_context& c, std::string_view line) {
     const size_t text_end = j;  // the delimited text ends nothing: /x/ is no operator
     const asm_quotes mode = kind == asm_operand::data ? asm_quotes::data : asm_quotes::expr;
     int depth = 0;  // parentheses and brackets open
+    // A macro argument /a b,c/ is read whole where the convention writes them.
+    const bool slash_arguments = c.rules->slash_arguments && kind == asm_operand::data && !asm_is_directive(c, name);
     while (j < rest.size() && rest[j] != ';') {
         const char ch = rest[j];
+        if (slash_arguments && ch == '/' && (j == 0 || asm_trim(rest.substr(0, j)).ends_with(','))) {
+            const size_t close = rest.find('/', j + 1);
+            if (close != std::string_view::npos) {
+                j = close + 1;
+                continue;
+            }
+        }
         if (ch == '\'' || ch == '"') {
             j += asm_quoted_length(rest, j, mode);
             continue;

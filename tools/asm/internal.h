@@ -77,6 +77,16 @@ struct asm_rules {
 };
 const asm_rules& asm_rules_of(asm_syntax syntax);
 
+// A named section: its own location counter. One never moved by ORG starts
+// where the section named before it ends (in the order they first appear).
+struct asm_section {
+    std::string name;
+    int64_t loc = 0;
+    int64_t end = 0;            // highest address reached in this pass
+    int64_t last_end = -1;      // the same in the pass before
+    bool entered = false;       // in this pass
+};
+
 inline constexpr int ASM_NO_DP = -1;  // SETDP without operand: never choose direct automatically
 
 struct asm_context {
@@ -112,6 +122,9 @@ struct asm_context {
     // BSS and CODE segments, each with its counter; the other one's is kept here.
     bool in_bss = false;
     int64_t other_segment_loc = 0;
+    std::vector<asm_section> sections;  // kept across passes
+    int section = -1;                   // current one; -1 before the first
+
     int64_t stmt_start = 0;  // value of `*`
     int stmt = 0;            // current statement's number, the same in every pass
     int next_stmt = 0;
@@ -225,6 +238,8 @@ bool asm_is_directive(const asm_context& c, const std::string& upper);
 // CPX is CMPX where the convention says so...).
 std::string asm_operation_name(const asm_context& c, const std::string& upper);
 void asm_directive(asm_context& c, const std::string& upper, std::string_view operand);
+// The current section's end is noted at the end of each pass.
+void asm_close_section(asm_context& c);
 
 // Conditional assembly. asm_conditional takes an IF, ELSE or ENDIF line, or a
 // line the conditions skip, and says whether it did.

@@ -70,6 +70,27 @@ void local_names(const asm_context& c, std::vector<std::string>& lines, const st
     }
 }
 
+// Arguments where /a,b/ is one argument, a,b (without its slashes).
+std::vector<std::string_view> slash_arguments(std::string_view operand) {
+    std::vector<std::string_view> args;
+    size_t i = 0;
+    while (i <= operand.size() && !operand.empty()) {
+        while (i < operand.size() && (operand[i] == ' ' || operand[i] == '\t')) ++i;
+        const size_t close = i < operand.size() && operand[i] == '/' ? operand.find('/', i + 1) : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            args.push_back(operand.substr(i + 1, close - i - 1));
+            i = operand.find(',', close);
+        } else {
+            std::vector<std::string_view> rest = asm_split_commas(operand.substr(i), asm_quotes::data);
+            args.push_back(rest.front());
+            i += rest.front().size();
+        }
+        if (i >= operand.size()) break;
+        ++i;  // the comma
+    }
+    return args;
+}
+
 }  // namespace
 
 bool asm_macro_call(asm_context& c, const std::string& up, std::string_view operand) {
@@ -81,6 +102,7 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
     }
     std::vector<std::string_view> args;
     if (!operand.empty()) args = asm_split_commas(operand, asm_quotes::data);
+    if (c.rules->slash_arguments) args = slash_arguments(operand);
     const std::string suffix = "_" + std::to_string(++c.expansions);
     // Expanded lines must outlive their statements: the listing reads them.
     std::vector<std::string> lines;

@@ -276,4 +276,58 @@ TEST(Conventions, CpuIsThe6809InEveryConvention) {
     }
 }
 
+TEST(Conventions, Asm6809Source) {
+    const std::string dir = scratch_dir("asm6809");
+    write_text(dir + "/defs.inc", "limit   equ 5\n");
+    write_text(dir + "/cart.s",
+               "; a cartridge program laid out in sections\n"
+               "        section RAM\n"
+               "        org $0400\n"
+               "buffer  rmb 16\n"
+               "count   rmb 1\n"
+               "        section CODE\n"
+               "        org $c000\n"
+               "start   lds #$8000\n"
+               "        ldx #message\n"
+               "        bsr print\n"
+               "        inc count\n"
+               "        bra start\n"
+               "print   lda ,x+\n"
+               "        beq 1f\n"
+               "        sta ,u+\n"
+               "        bra print\n"
+               "1       rts\n"
+               "        section DATA\n"
+               "message fcc /hello/\n"
+               "        fcb 0\n"
+               "pair    macro\n"
+               "        fcb \\1\n"
+               "        endm\n"
+               "        pair /1, 2/\n"
+               "        export start,print\n"
+               "        include /defs.inc/\n"
+               "        fcb limit\n");
+    asm_options opt;
+    opt.syntax = asm6809;
+    asm_result r = asm_AssembleFile(dir + "/cart.s", opt);
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_EQ(r.base, 0xC000);
+    EXPECT_EQ(r.image, (bytes{0x10, 0xCE, 0x80, 0x00, 0x8E, 0xC0, 0x17, 0x8D, 0x05, 0x7C, 0x04, 0x10, 0x20, 0xF2,
+                              0xA6, 0x80, 0x27, 0x04, 0xA7, 0xC0, 0x20, 0xF8, 0x39, 'h', 'e', 'l', 'l', 'o', 0x00,
+                              0x01, 0x02, 0x05}));
+    EXPECT_EQ(asm_AssembleFile(dir + "/cart.s", {}).errors.front(),
+              dir + "/cart.s:2: unknown mnemonic section (column 9: section)");
+}
+
+TEST(Conventions, Asm6809ReadingsSideBySide) {
+    // A section without ORG follows the one before it, wherever that one ends.
+    const std::string sections = "        SECTION CODE\n        ORG $2000\n        BRA data\n"
+                                 "        SECTION DATA\ndata    FCB 1\n        SECTION CODE\n        NOP\n";
+    EXPECT_EQ(as_ok(asm6809, sections, -1), (bytes{0x20, 0x01, 0x12, 0x01}));
+    // /a,b/: one argument, or (in another convention) a slash and two arguments.
+    const std::string slashes = "m       MACRO\n        FCB \\1\n        FCB \\2\n        ENDM\n        m /3,4/,5\n";
+    EXPECT_EQ(as_ok(asm6809, slashes), (bytes{3, 4, 5}));
+    EXPECT_EQ(first_error(lwasm, slashes), "test.asm:5: bad expression (column 13: /3)");
+}
+
 }  // namespace
