@@ -170,6 +170,8 @@ TEST(Errors, GarbageNeverCrashes) {
         "SET", "SETDP", "END", "INCLUDE", "INCLUDEBIN", ",", "[", "]", "(", ")", "#", "<", ">", "'",
         "\"", "*", "-", "+", "~", "/", "%", "$", "<<", ">>", "X", "PCR", "A", "D", ",--S", "$FFFF",
         "65535", "0", "lbl", ".l", "@x", ":", ";", " ", "\t", "\n", "\r", std::string(1, '\0'), "\xFF",
+        "SECTION", "BSS", "CODE", "DS", "LOCAL", "PRAGMA", "cescapes", "MACRO", "ENDM", "\\1", "{1}", "/", "?x",
+        "x@", "F$X", "\\",
     };
     for (int run = 0; run < 3000; ++run) {
         std::string src;
@@ -182,6 +184,7 @@ TEST(Errors, GarbageNeverCrashes) {
         }
         asm_options opt;
         if (run % 2) opt.org = static_cast<int>(rng() % 0x10000);
+        opt.syntax = static_cast<asm_syntax>(run / 2 % 7);  // every convention reads the same junk
         asm_result r = asm_AssembleText("fuzz.asm", src, opt);
         if (!r.ok) {
             EXPECT_FALSE(r.errors.empty());
