@@ -204,8 +204,19 @@ bool first_pass_value(asm_context& c, std::string_view text, asm_value& v, int64
     return asm_in_range(c, v, lo, hi) && v.known;
 }
 
-// File name operand, quotes optional; relative to the including file's folder.
+std::string find_file(asm_context& c, std::string_view operand);
+
+// File name operand, quotes optional; relative to the including file's
+// folder. Found once per run: a file read many times is looked for once.
 std::string file_operand(asm_context& c, std::string_view operand) {
+    std::string key = c.file + '\n' + std::string(operand);
+    if (auto it = c.resolved.find(key); it != c.resolved.end()) return it->second;
+    std::string path = find_file(c, operand);
+    if (!path.empty()) c.resolved.emplace(std::move(key), path);
+    return path;
+}
+
+std::string find_file(asm_context& c, std::string_view operand) {
     operand = asm_trim(operand);
     const bool delimited = c.rules->delimited_include && operand.size() >= 2 &&
                            !std::isalnum(static_cast<unsigned char>(operand[0])) && operand[0] != '.' &&
@@ -376,6 +387,7 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         return;
     }
     if (up == "INCLUDE") {
+        if (c.depth >= ASM_MAX_INCLUDE_DEPTH) return asm_error(c, "INCLUDE nested too deeply");
         std::string path = file_operand(c, operand);
         if (!path.empty()) asm_include(c, path);
         return;

@@ -50,30 +50,30 @@ struct asm_macro {
 // What a convention reads its own way. `ours` has every rule off but the
 // first; each other convention turns on those its assembler follows.
 struct asm_rules {
-    const char* name;
-    asm_syntax syntax;
-    bool refuse_guesses;         // a value that the convention would change is an error
-    bool left_to_right;          // binary operators without precedence
-    bool low_byte_direct;        // `<addr` is the low byte of any address
-    bool cpx;                    // CPX is CMPX
-    bool dot_names_global;       // `.name` is an ordinary name
-    bool fcc_any_delimiter;      // FCC ;text; and the like
-    bool blocks_end_at_blank;    // @name blocks end at a blank line only
-    bool brace_parameters;       // {1} in macro bodies
-    bool pragma_cescapes;        // PRAGMA cescapes reads C escapes in strings
-    bool zero_offset_kept;       // 0,R is the 5-bit offset 0, not ,R
-    bool forward_long;           // a forward reference takes the long form
-    bool dollar_hex_suffix;      // $80h
-    bool pc_is_pcr;              // label,PC means label,PCR
-    bool blank_before_operator;  // `#A / 256`: a blank then an operator goes on
-    bool dp_by_setdp_only;       // no direct page until SETDP names one
-    bool segments;               // BSS and CODE, each with its own counter
-    bool local_names;            // LOCAL names in macro bodies
-    bool db_dw_ds;               // DB DW DS
-    bool sections;               // SECTION name, placed in order
-    bool delimited_include;      // INCLUDE /file/
-    bool slash_arguments;        // a macro argument /a,b/ keeps its commas
-    bool exports;                // EXPORT names (accepted: one image, no linker)
+    const char* name = "";
+    asm_syntax syntax = asm_syntax::ours;
+    bool refuse_guesses = false;             // a value that the convention would change is an error
+    bool left_to_right = false;              // binary operators without precedence
+    bool low_byte_direct = false;            // `<addr` is the low byte of any address
+    bool cpx = false;                        // CPX is CMPX
+    bool dot_names_global = false;           // `.name` is an ordinary name
+    bool fcc_any_delimiter = false;          // FCC ;text; and the like
+    bool blocks_end_at_blank = false;        // @name blocks end at a blank line only
+    bool brace_parameters = false;           // {1} in macro bodies
+    bool pragma_cescapes = false;            // PRAGMA cescapes reads C escapes in strings
+    bool zero_offset_kept = false;           // 0,R is the 5-bit offset 0, not ,R
+    bool forward_long = false;               // a forward reference takes the long form
+    bool dollar_hex_suffix = false;          // $80h
+    bool pc_is_pcr = false;                  // label,PC means label,PCR
+    bool blank_before_operator = false;      // `#A / 256`: a blank then an operator goes on
+    bool dp_by_setdp_only = false;           // no direct page until SETDP names one
+    bool segments = false;                   // BSS and CODE, each with its own counter
+    bool local_names = false;                // LOCAL names in macro bodies
+    bool db_dw_ds = false;                   // DB DW DS
+    bool sections = false;                   // SECTION name, placed in order
+    bool delimited_include = false;          // INCLUDE /file/
+    bool slash_arguments = false;            // a macro argument /a,b/ keeps its commas
+    bool exports = false;                    // EXPORT names (accepted: one image, no linker)
 };
 const asm_rules& asm_rules_of(asm_syntax syntax);
 
@@ -158,6 +158,8 @@ struct asm_context {
     bool stmt_indexed = false;       // the indexed mode adds cycles of its own
 
     std::map<std::string, std::string> file_cache;
+    // Where a file name written in a file was found, by that file and name.
+    std::unordered_map<std::string, std::string> resolved;
     int depth = 0;
 
     // What this pass expanded, against the options' bounds; `aborted` ends

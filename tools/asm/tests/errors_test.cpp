@@ -108,14 +108,17 @@ std::string nested_macros(const std::string& body_line) {
 
 TEST(Errors, ExpansionIsBoundedInLinesBytesAndTime) {
     // Each run ends with one error naming the bound and the line it was passed at.
-    asm_result lines = asm_AssembleText("t.asm", nested_macros("        FCB 0\n"), {});
+    // The clock's bound is set out of reach so that a slow machine meets the one under test.
+    asm_options patient;
+    patient.max_seconds = 3600;
+    asm_result lines = asm_AssembleText("t.asm", nested_macros("        FCB 0\n"), patient);
     EXPECT_FALSE(lines.ok);
     EXPECT_EQ(lines.errors, (std::vector<std::string>{
                                 "t.asm:113: macros and includes expand to more than 1000000 lines in a pass "
                                 "(10 macro calls and 0 includes deep)"}));
 
     const std::string wide = "        FCB 0 " + std::string(4000, 'x') + "\n";
-    asm_result bytes_run = asm_AssembleText("t.asm", nested_macros(wide), {});
+    asm_result bytes_run = asm_AssembleText("t.asm", nested_macros(wide), patient);
     ASSERT_EQ(bytes_run.errors.size(), 1u);
     EXPECT_NE(bytes_run.errors[0].find("t.asm:113: macros and includes expand to more than 67108864 bytes of text"),
               std::string::npos) << bytes_run.errors[0];
@@ -126,7 +129,7 @@ TEST(Errors, ExpansionIsBoundedInLinesBytesAndTime) {
                     std::string(16, '\\') + "\n        ENDM\n";
     for (size_t at = 0; (at = doubling.find(std::string(16, '\\'), at)) != std::string::npos;)
         doubling.replace(at, 16, "\\1\\1\\1\\1\\1\\1\\1\\1"), at += 16;
-    asm_result grown = asm_AssembleText("t.asm", doubling + "        d15 " + std::string(1000, '1') + "\n", {});
+    asm_result grown = asm_AssembleText("t.asm", doubling + "        d15 " + std::string(1000, '1') + "\n", patient);
     ASSERT_EQ(grown.errors.size(), 1u);
     EXPECT_NE(grown.errors[0].find("bytes of text in a pass"), std::string::npos) << grown.errors[0];
 
@@ -143,7 +146,9 @@ TEST(Errors, AFileIncludingItselfTenTimesAtEachLevelStops) {
     std::string src;
     for (int n = 0; n < 10; ++n) src += "        INCLUDE self.asm\n";
     write_text(dir + "/self.asm", src);
-    asm_result r = asm_AssembleFile(dir + "/self.asm", {});
+    asm_options patient;
+    patient.max_seconds = 3600;
+    asm_result r = asm_AssembleFile(dir + "/self.asm", patient);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errors, (std::vector<std::string>{
                             dir + "/self.asm:1: macros and includes expand to more than 1000000 lines in a pass "
