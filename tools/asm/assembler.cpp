@@ -305,7 +305,7 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
             res.errors.push_back("-D " + name + "=" + expr + ": bad definition");
             continue;
         }
-        c.symbols[name] = asm_symbol{v.v, true, false, false, -2, {}, 0};
+        c.symbols[name] = asm_symbol{v.v, true, false, false, false, 0, -2, {}, 0};
     }
     c.text = {};
     if (opt.org > 0xFFFF || (opt.org >= 0 && opt.size >= 0 && opt.org + static_cast<int64_t>(opt.size) > ADDRESS_SPACE) ||
@@ -508,12 +508,14 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
     auto [it, fresh] = c.symbols.try_emplace(full);
     asm_symbol& s = it->second;
     if (fresh) {
-        s = asm_symbol{v.v, v.known, is_set, v.address, c.stmt, c.file, c.line};
+        s = asm_symbol{v.v, v.known, is_set, v.address, v.guess, v.other, c.stmt, c.file, c.line};
         return;
     }
     if (is_set && s.is_set) {
         s.value = v.v;
         s.known = v.known;
+        s.guess = v.guess;
+        s.other = v.other;
         s.def_stmt = c.stmt;
         s.file = c.file;
         s.line = c.line;
@@ -527,6 +529,8 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
         if (!s.known || s.value != v.v) c.changed = true;
         s.value = v.v;
         s.known = true;
+        s.guess = v.guess;
+        s.other = v.other;
     }
 }
 

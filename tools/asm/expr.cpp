@@ -31,6 +31,7 @@ struct parser {
     bool quiet = false;
     unsigned levels = 0;  // the precedence levels met, as bits
     bool scaled_address = false;  // an address multiplied, divided or shifted
+    bool uses_guess = false;      // a symbol whose value is itself C's reading of a mix
 
     void skip() {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -189,7 +190,12 @@ asm_value parser::primary() {
         while (i < s.size() && asm_is_ident_char(s[i])) ++i;
         std::string_view name = s.substr(start, i - start);
         auto it = c.symbols.find(asm_symbol_name(c, name));
-        if (it != c.symbols.end() && it->second.known) return {it->second.value, true, it->second.address};
+        if (it != c.symbols.end() && it->second.known) {
+            const asm_symbol& sym = it->second;
+            uses_guess = uses_guess || sym.guess;
+            // The left-to-right reading goes on with the symbol's own such value.
+            return {quiet && left_to_right && sym.guess ? sym.other : sym.value, true, sym.address};
+        }
         if (c.final_pass) fail("undefined label " + std::string(name), start);
         return {0, false};
     }
@@ -364,7 +370,7 @@ bool asm_eval(asm_context& c, std::string_view text, asm_value& out) {
         out = {};
         return false;
     }
-    if (c.final_pass && out.known && c.rules->refuse_guesses && std::popcount(p.levels) > 1) {
+    if (c.final_pass && out.known && c.rules->refuse_guesses && (std::popcount(p.levels) > 1 || p.uses_guess)) {
         // Operators of several levels: where reading them left to right
         // gives another value, the source's convention decides; not known, no guess.
         parser other{c, text};

@@ -17,6 +17,8 @@ struct asm_symbol {
     bool known = false;   // value available in the current pass
     bool is_set = false;  // SET symbols may be redefined
     bool address = false; // a label of an address, not an EQU or SET value
+    bool guess = false;   // its value is C's reading of a precedence mix; `other` the left-to-right one
+    int64_t other = 0;
     int def_stmt = -1;    // statement that defines it; -2 for command-line defines
     std::string file;     // where it is (last) defined, for the symbol table
     int line = 0;

@@ -82,6 +82,14 @@ TEST(Conventions, PrecedenceSideBySide) {
               "test.asm:1: value $100 does not fit in 8 bits; read left to right it is $88: the operators' "
               "precedence decides (--syntax motorola reads left to right); add parentheses, or give the "
               "source's --syntax (column 14: $F0+$20/2)");
+    // A constant that C's reading kept carries the other reading into its uses.
+    const std::string constant = "K       EQU 300-200/2\n        LDB #K+100\n";
+    EXPECT_EQ(first_error(ours, constant),
+              "test.asm:2: value $12C does not fit in 8 bits; read left to right it is $96: the operators' "
+              "precedence decides (--syntax motorola reads left to right); add parentheses, or give the "
+              "source's --syntax (column 14: K+100)");
+    EXPECT_EQ(as_ok(motorola, constant), (bytes{0xC6, 0x96}));
+    EXPECT_EQ(as_ok(ours, "K       EQU 300-200/2\n        LDB #K-100\n"), (bytes{0xC6, 100}));
     // A symbol whose definition was refused refuses every use: nothing silent.
     EXPECT_NE(first_error(ours, table + "TOK     EQU *-TABLE/2+$7F\n        LDD #$3A00+TOK\n")
                   .find("test.asm:3: the value depends on the operators' precedence"),
