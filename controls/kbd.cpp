@@ -100,6 +100,9 @@ void command_pass() {
     gp2xCtrlData sample;
     gp2xCtrlPeekBufferPositive(&sample);
     uint32_t now = sample.TimeStamp;
+    // Right after a reset the ROM does not read the keys yet: the first of
+    // a loading command typed then would be lost.
+    if (!to7_KeyboardReady()) return;
     if (now - loc_last_event_time <= kTypedKeyStep) return;
     loc_last_event_time = now;
     if (command_thom_pending) {

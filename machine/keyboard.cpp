@@ -65,6 +65,16 @@ joystick j1_dir = {0xF0, 0xF0, 0xF0};
 
 int last_caps_led = 1;
 
+// A ROM that reads the keyboard in this many frames after a reset takes
+// keys; one that never does gets them after the longer wait all the same.
+constexpr int kReadyScanFrames = 5;
+constexpr int kReadyWithoutScanFrames = 250;
+static_assert(kReadyWithoutScanFrames <= TO7_SCAN_FRAMES_MAX);
+// A machine built and never reset is ready.
+int scan_frames = TO7_SCAN_FRAMES_MAX;
+int frames_since_reset = TO7_SCAN_FRAMES_MAX;
+bool row_read_this_frame = false;
+
 constexpr int kShiftLeft = 38;
 constexpr int kShiftRight = 39;
 constexpr int kShiftRow = 7;
@@ -231,6 +241,24 @@ void GetLightpen(int* x, int* y, int* cc) {
     *cc &= ~kCarry;
 }
 
+void KeyboardRowRead() { row_read_this_frame = true; }
+
+void KeyboardEndFrame() {
+    if (row_read_this_frame && scan_frames < TO7_SCAN_FRAMES_MAX) ++scan_frames;
+    if (frames_since_reset < TO7_SCAN_FRAMES_MAX) ++frames_since_reset;
+    row_read_this_frame = false;
+}
+
+void KeyboardRestart() {
+    scan_frames = 0;
+    frames_since_reset = 0;
+    row_read_this_frame = false;
+}
+
+bool to7_KeyboardReady() {
+    return scan_frames >= kReadyScanFrames || frames_since_reset >= kReadyWithoutScanFrames;
+}
+
 void GetKeyboardState(keyboard_state* s) {
     std::copy(std::begin(key_row), std::end(key_row), s->rows.begin());
     s->held = shift.held;
@@ -240,6 +268,8 @@ void GetKeyboardState(keyboard_state* s) {
     s->caps_led = last_caps_led;
     s->mouse_x = mouse_x;
     s->mouse_y = mouse_y;
+    s->scan_frames = scan_frames;
+    s->frames_since_reset = frames_since_reset;
 }
 
 void SetKeyboardState(const keyboard_state& s) {
@@ -251,6 +281,10 @@ void SetKeyboardState(const keyboard_state& s) {
     j1_dir = {s.sticks[1][0], s.sticks[1][1], s.sticks[1][2]};
     mouse_x = s.mouse_x;
     mouse_y = s.mouse_y;
+    // States are taken between frames, where no read is counted yet.
+    scan_frames = s.scan_frames;
+    frames_since_reset = s.frames_since_reset;
+    row_read_this_frame = false;
     // The host's light follows the state, whatever it showed before.
     last_caps_led = s.caps_led;
     to7_SetNoCapsLed(s.caps_led);

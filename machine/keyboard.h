@@ -25,6 +25,12 @@ void SetNoCapsLed(int state);
 void DoKeyShift(int* b, int* cc);
 void GetLightpen(int* x, int* y, int* cc);
 
+// Whether the ROM has come to reading the keyboard since the last reset:
+// its reads of the row port, counted by frame.
+void KeyboardRowRead();   // the row port was read
+void KeyboardEndFrame();  // a frame has run
+void KeyboardRestart();   // the processor was reset
+
 // What the matrix, the sticks, the pen and the caps light hold between two
 // frames, for a saved state of the machine.
 struct keyboard_state {
@@ -36,6 +42,9 @@ struct keyboard_state {
     int caps_led;
     int mouse_x;
     int mouse_y;
+    int scan_frames;  // frames since the last reset with a row read, up to TO7_SCAN_FRAMES_MAX
+    int frames_since_reset;  // up to TO7_SCAN_FRAMES_MAX
 };
+inline constexpr int TO7_SCAN_FRAMES_MAX = 255;
 void GetKeyboardState(keyboard_state* s);
 void SetKeyboardState(const keyboard_state& s);

@@ -145,6 +145,8 @@ void fields(IO& io, S& s) {
     io.u8(k.caps_led);
     io.i32(k.mouse_x);
     io.i32(k.mouse_y);
+    io.u8(k.scan_frames);
+    io.u8(k.frames_since_reset);
     io.u8(s.sound_level);
 
     io.name(s.k7.name);

@@ -8,6 +8,7 @@
 #include "controls/vkbd.h"
 #include "frontend/thom.h"
 #include "machine/registers.h"
+#include "machine/to7.h"
 #include "support.h"
 
 namespace controls_test {
@@ -261,6 +262,20 @@ TEST_F(Typing, AByteFFIsNoCursorKey) {
 TEST_F(Typing, OnlyTheFirst128CharactersAreTyped) {
     auto presses = type(std::string(200, 'A').c_str(), {A}, 20000);
     EXPECT_EQ(presses.size(), 128u);
+}
+
+// A loading command chosen right after a load: the load reset the machine,
+// whose ROM takes no key before it has come up again.
+TEST_F(Typing, AfterAResetTheFirstKeyWaitsForTheRomToReadTheKeyboard) {
+    finish_startup();
+    to7_Reset();
+    psp_kbd_run_command("RUN");
+    frames(20);
+    EXPECT_FALSE(down(R)) << "not before the ROM reads the keyboard";
+    EXPECT_EQ(psp_kbd_queued_command(), "RUN");
+    while (!to7_KeyboardReady()) to7_DoFrame();  // the ROM reads it in each frame
+    frame();
+    EXPECT_TRUE(down(R));
 }
 
 TEST_F(Typing, ButtonsDoNothingWhileATextIsTyped) {
