@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -151,6 +153,40 @@ TEST_F(Program, FileThatDoesNotLoadIsFatalOnceTheMachineIsBuilt) {
         EXPECT_EQ(p->wait_for(20s), 1);
         EXPECT_EQ(p->err(), std::string("to7: ") + name + ": cannot be loaded\n");
     }
+}
+
+// A test process killed by its time limit never reaches the destructor that
+// ends its program: the program still goes with it.
+TEST(Child, TheProgramEndsWithTheTestProcessThatStartedIt) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        close(fds[0]);
+        scratch dir;
+        child c({"/bin/sleep", "600"}, dir.path, {});
+        const pid_t pid = c.pid();
+        if (write(fds[1], &pid, sizeof pid) != sizeof pid)
+            _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    pid_t program = -1;
+    const bool told = read(fds[0], &program, sizeof program) == sizeof program;
+    close(fds[0]);
+    kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    ASSERT_TRUE(told);
+    // Gone, or a zombie left to whoever adopted it.
+    const auto ended = [program] {
+        std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    EXPECT_TRUE(eventually(10s, ended)) << "the program outlived its test";
+    if (!ended())
+        kill(program, SIGKILL);
 }
 
 }  // namespace
