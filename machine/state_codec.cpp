@@ -25,6 +25,10 @@ public:
         out.insert(out.end(), v.begin(), v.end());
     }
     void bank(const std::vector<uint8_t>& v) { out.insert(out.end(), v.begin(), v.end()); }
+    void text(const std::string& v) {
+        u32(static_cast<uint32_t>(v.size()));
+        out.insert(out.end(), v.begin(), v.end());
+    }
 
 private:
     void number(uint64_t v, int bytes) {
@@ -66,6 +70,13 @@ public:
         const uint8_t* p = take(RAM_BANK_SIZE);
         if (ok)
             v.assign(p, p + RAM_BANK_SIZE);
+    }
+    // Any bytes: a typed text may hold characters without a key.
+    void text(std::string& v) {
+        uint32_t length = 0;
+        u32(length);
+        const uint8_t* p = take(length);
+        v = ok ? std::string(reinterpret_cast<const char*>(p), length) : std::string();
     }
 
 private:
@@ -162,6 +173,13 @@ void fields(IO& io, S& s) {
 
     for (auto& bank : s.ram)
         io.bank(bank);
+
+    auto& t = s.typing;
+    io.flag(t.active);
+    io.text(t.text);
+    io.u32(t.next);
+    io.flag(t.key_down);
+    io.u32(t.since_step_us);
 }
 
 bool is_mode(int mode) { return mode == DISK_MODE_READ || mode == DISK_MODE_READ_WRITE; }
@@ -176,6 +194,9 @@ bool in_range(const machine_state& s) {
               s.k7.direction <= 1;
     for (const drive_state& d : s.drives)
         ok = ok && d.kind <= DISK_IMAGE && is_mode(d.mode) && (d.kind != DISK_IMAGE || !d.name.empty());
+    const to7_typing& t = s.typing;
+    ok = ok && t.next <= t.text.size() && (!t.key_down || t.next > 0) &&
+         (t.active || (t.text.empty() && t.next == 0 && !t.key_down));
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "machine/registers.h"
+#include "machine/state.h"
 #include "media/disk.h"
 #include "media/k7.h"
 
@@ -42,6 +43,7 @@ struct machine_state {
     k7_state k7;
     std::array<drive_state, DISK_DRIVES> drives;
     std::array<std::vector<uint8_t>, TO7_RAM_BANKS> ram;
+    to7_typing typing;
 };
 
 // Longest image name a state holds.

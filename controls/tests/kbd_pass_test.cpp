@@ -8,6 +8,7 @@
 #include "controls/vkbd.h"
 #include "frontend/thom.h"
 #include "machine/registers.h"
+#include "machine/state.h"
 #include "machine/to7.h"
 #include "support.h"
 
@@ -276,6 +277,36 @@ TEST_F(Typing, AfterAResetTheFirstKeyWaitsForTheRomToReadTheKeyboard) {
     while (!to7_KeyboardReady()) to7_DoFrame();  // the ROM reads it in each frame
     frame();
     EXPECT_TRUE(down(R));
+}
+
+// A state saved with a key of the command down: loaded after the typing
+// ended, it has that key down again, lets it up and types the rest.
+TEST_F(Typing, AStateSavedInTheMiddleOfACommandGoesOnTypingIt) {
+    to7_SetTypingHooks(psp_kbd_typing, psp_kbd_set_typing);
+    finish_startup();
+    psp_kbd_run_command("RUN");
+    frames(3);
+    ASSERT_TRUE(down(R));
+    const std::vector<uint8_t> state = to7_EncodeState();
+    frames(100);
+    ASSERT_EQ(psp_kbd_queued_command(), "");
+    ASSERT_TRUE(all_keys_up());
+
+    ASSERT_EQ(to7_DecodeState(state.data(), state.size()), 1) << to7_error_msg;
+    EXPECT_TRUE(down(R));
+    EXPECT_EQ(psp_kbd_queued_command(), "UN");
+    std::string typed;
+    for (int f = 0; f < 100; ++f) {
+        const bool r = down(R), u = down(U), n = down(N);
+        frame();
+        if (!u && down(U)) typed += 'U';
+        if (!n && down(N)) typed += 'N';
+        if (r && !down(R)) typed += 'r';  // R comes up
+    }
+    EXPECT_EQ(typed, "rUN");
+    EXPECT_TRUE(all_keys_up()) << "no key stays held";
+    EXPECT_EQ(psp_kbd_queued_command(), "");
+    to7_SetTypingHooks(nullptr, nullptr);
 }
 
 TEST_F(Typing, ButtonsDoNothingWhileATextIsTyped) {

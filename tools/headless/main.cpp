@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
     }
     InitGraphic();
     to7_ColdReset();
+    // Built first: a loaded state hands it the typing it was saved with.
+    runner_input input(o.keys, o.texts);
     // Frame numbers go on from the state's, so that --key and --type mean
     // the same frames as in the run that saved it.
     int first_frame = 0;
@@ -112,7 +114,6 @@ int main(int argc, char** argv) {
     if (!o.wav.empty() && !wav.open(o.wav))
         return fail(o.wav, "cannot create the sound file");
 
-    runner_input input(o.keys, o.texts);
     const uint64_t first_cycle = mc6809_clock();
     const auto start = std::chrono::steady_clock::now();
     int frame = first_frame;

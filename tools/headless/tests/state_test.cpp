@@ -62,7 +62,8 @@ TEST(RunnerState, LoadedStateGoesOnWithTheSamePictureAndSound) {
         const char* when;
         int frame;
     };
-    for (const Case c : {Case{"while the ROM starts", 20}, Case{"while the tape loads", 240},
+    for (const Case c : {Case{"while the ROM starts", 20}, Case{"while the command is typed, between two keys", 80},
+                         Case{"while the command is typed, a key held", 83}, Case{"while the tape loads", 240},
                          Case{"while the demo plays, a stick held", 300}, Case{"at the last frame", kFrames}}) {
         scratch tmp;
         const std::string state = (tmp.path / "s.sta").string(), again = (tmp.path / "again.sta").string();
