@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,9 @@ int SDL_main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails and the save says so, its
+    // temporary file removed, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     cpulcd_init();
     std::atexit(cleanup_output);
     gp2xInsmodMMUhack();

@@ -155,6 +155,20 @@ TEST_F(Program, FileThatDoesNotLoadIsFatalOnceTheMachineIsBuilt) {
     }
 }
 
+// A write past a file-size limit must fail and be reported, not end the
+// program in the middle of a save: the signal is ignored.
+TEST_F(Program, AFileSizeLimitDoesNotEndTheProgram) {
+    system_rom();
+    auto p = start();
+    ASSERT_TRUE(running_with_sound(*p)) << p->err();
+    std::ifstream status("/proc/" + std::to_string(p->pid()) + "/status");
+    unsigned long long ignored = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigIgn:"))
+            ignored = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_TRUE(ignored & (1ull << (SIGXFSZ - 1))) << std::hex << ignored;
+}
+
 // A test process killed by its time limit never reaches the destructor that
 // ends its program: the program still goes with it.
 TEST(Child, TheProgramEndsWithTheTestProcessThatStartedIt) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -60,6 +61,8 @@ void print_dump(const memory_dump& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     auto parsed = parse_options(argc, argv);
     if (!parsed)
         return 2;
