@@ -38,7 +38,9 @@ struct keyboard_state {
     std::array<bool, TO7_KEY_COUNT> held;
     int shifted_held;  // 0 to TO7_KEY_COUNT
     bool locked;
-    std::array<std::array<int, 3>, 2> sticks;  // current, previous, neutral of sticks 0 and 1
+    // Of sticks 0 and 1: the current and previous direction up or down,
+    // then left or right; each a pattern of four lines, $0F for none.
+    std::array<std::array<int, 4>, 2> sticks;
     int caps_led;
     int mouse_x;
     int mouse_y;

@@ -184,6 +184,13 @@ void fields(IO& io, S& s) {
 
 bool is_mode(int mode) { return mode == DISK_MODE_READ || mode == DISK_MODE_READ_WRITE; }
 
+// Each axis of a stick holds none ($0F) or one of its own two directions.
+bool is_stick(const std::array<int, 4>& s) {
+    const auto vertical = [](int d) { return d == 0x0F || d == 0x0E || d == 0x0D; };
+    const auto horizontal = [](int d) { return d == 0x0F || d == 0x0B || d == 0x07; };
+    return vertical(s[0]) && vertical(s[1]) && horizontal(s[2]) && horizontal(s[3]);
+}
+
 // What the byte widths alone do not bound. The cartridge page is checked
 // against the cartridge once the state is known to be for it.
 bool in_range(const machine_state& s) {
@@ -194,6 +201,8 @@ bool in_range(const machine_state& s) {
               s.k7.direction <= 1;
     for (const drive_state& d : s.drives)
         ok = ok && d.kind <= DISK_IMAGE && is_mode(d.mode) && (d.kind != DISK_IMAGE || !d.name.empty());
+    for (const auto& stick : s.keyboard.sticks)
+        ok = ok && is_stick(stick);
     const to7_typing& t = s.typing;
     ok = ok && t.next <= t.text.size() && (!t.key_down || t.next > 0) &&
          (t.active || (t.text.empty() && t.next == 0 && !t.key_down));

@@ -133,6 +133,21 @@ TEST_F(KeyPass, TheStickIsTheJoystickOrTheCursorKeysAsSetAndTheTriggersSwapThem)
     }
 }
 
+// Two arrows held together are a diagonal on the joystick port.
+TEST_F(KeyPass, TwoArrowsHeldTogetherGiveADiagonal) {
+    finish_startup();
+    key(SDLK_UP, true);
+    key(SDLK_LEFT, true);
+    frames(4);
+    EXPECT_EQ(pia_ext.porta.idr, 0xFA);
+    key(SDLK_LEFT, false);
+    frames(3);
+    EXPECT_TRUE(joystick_up());
+    key(SDLK_UP, false);
+    frames(3);
+    EXPECT_TRUE(all_keys_up());
+}
+
 TEST_F(KeyPass, SelectRunsTheMainMenuAndReleasesEverything) {
     finish_startup();
     key(SDLK_RETURN, true);  // B: RETURN
