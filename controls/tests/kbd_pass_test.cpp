@@ -8,7 +8,7 @@
 #include "controls/vkbd.h"
 #include "frontend/thom.h"
 #include "machine/registers.h"
-#include "machine/state.h"
+#include "media/state.h"
 #include "machine/to7.h"
 #include "support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/state.h"
+#include "media/state.h"
 #include "tools/headless/options.h"
 
 // One at a time: it takes part in the saved states.

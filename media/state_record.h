@@ -11,9 +11,9 @@
 #include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "machine/registers.h"
-#include "machine/state.h"
 #include "media/disk.h"
 #include "media/k7.h"
+#include "media/state.h"
 
 struct drive_state {
     int kind;  // DISK_EMPTY, DISK_DIRECT or DISK_IMAGE

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/tests/child.h"
+#include "app/tests/child.h"
 
 namespace {
 
