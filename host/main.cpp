@@ -44,8 +44,8 @@ void cleanup_output() {
 }
 
 constexpr const char* kUsage = "usage: to7 [FILE]\n"
-                               "  FILE: a cassette (.k7, or a .zip holding one), a disk (.sap) or a cartridge\n"
-                               "  (.m7) to load and start at once\n";
+                               "  FILE: a cassette (.k7, or a .zip holding one), a disk (.sap or .fd) or a\n"
+                               "  cartridge (.m7) to load and start at once\n";
 
 // The file named on the command line, checked before any window opens.
 const char* start_file(int argc, char** argv) {
@@ -67,7 +67,7 @@ const char* start_file(int argc, char** argv) {
     }
     const char* path = argv[first];
     if (thom_start_file_kind(path) == FMGR_FORMAT_NONE) {
-        std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap or .m7 file\n", path);
+        std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap, .fd or .m7 file\n", path);
         std::exit(2);
     }
     if (std::FILE* f = std::fopen(path, "rb"))

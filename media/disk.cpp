@@ -1,13 +1,18 @@
 // Drive table, image insertion and access modes.
 #include "media/disk.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "machine/error.h"
 #include "machine/memory.h"
 #include "media/drives.h"
 #include "machine/file.h"
+#include "media/fd.h"
 #include "media/sap.h"
 
 int disk_ctrl[6];
@@ -41,10 +46,42 @@ bool valid_drive(int drive) { return drive >= 0 && drive < DISK_DRIVES; }
 
 bool opens(const char* filename, const char* mode) { return to7_open(filename, mode) != nullptr; }
 
-bool has_sap_header(const char* filename) {
+// ISO-8859-1, as the core's other messages.
+constexpr const char* kBadRawSize = "Erreur: une image .fd fait 163840 ou 327680 octets.";
+
+struct image_facts {
+    bool sap_header;
+    long size;  // -1 when unknown
+};
+
+image_facts examine(const char* filename) {
+    image_facts facts{false, -1};
     to7_file f = to7_open(filename, "rb");
+    if (!f)
+        return facts;
+    struct stat st {};
+    if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode))
+        facts.size = static_cast<long>(st.st_size);
     std::array<uint8_t, SAP_HEADER_SIZE> head{};
-    return f && std::fread(head.data(), 1, head.size(), f.get()) == head.size() && head == sap_header;
+    facts.sap_header = std::fread(head.data(), 1, head.size(), f.get()) == head.size() && head == sap_header;
+    return facts;
+}
+
+bool has_raw_name(const char* filename) {
+    const char* dot = std::strrchr(filename, '.');
+    return dot && strcasecmp(dot, ".fd") == 0;
+}
+
+// True when the drives serve the file; else the reason is reported.
+bool check_image(const char* filename) {
+    const image_facts facts = examine(filename);
+    if (facts.sap_header)
+        return true;
+    if (!has_raw_name(filename))
+        return ErrorMessage(ERR_BAD_FORMAT, nullptr) != 0;
+    if (fd_faces(facts.size) == 0)
+        return ErrorMessage(ERR_TEXT_ONLY, kBadRawSize) != 0;
+    return true;
 }
 
 }  // namespace
@@ -78,15 +115,42 @@ int to7_LoadDisk(int drive, const char* name) {
         ErrorMessage(ERR_OPEN, nullptr);
         return 1;
     }
-    if (!has_sap_header(filename)) {
-        ErrorMessage(ERR_BAD_FORMAT, nullptr);
+    if (!check_image(filename))
         return 1;
-    }
     disk_path[drive] = filename;
     std::snprintf(disk[drive].filename, sizeof disk[drive].filename, "%s", filename);
     disk[drive].kind = DISK_IMAGE;
     disk[drive].mode = mode;
     return 0;
+}
+
+int to7_InsertDisk(int drive, const char* name) {
+    const std::string copy = name;
+    if (to7_LoadDisk(drive, copy.c_str()) != 0)
+        return 1;
+    const image_facts facts = examine(copy.c_str());
+    if (!facts.sap_header && fd_faces(facts.size) == 2)
+        return to7_LoadDisk(drive ^ 1, copy.c_str());
+    return 0;
+}
+
+int to7_DiskFaces(const char* filename) {
+    const image_facts facts = examine(filename);
+    return facts.sap_header ? 1 : fd_faces(facts.size);
+}
+
+disk_layout disk_image_layout(int drive) {
+    const image_facts facts = examine(disk_path[drive].c_str());
+    if (facts.sap_header)
+        return {false, 0};
+    switch (fd_faces(facts.size)) {
+    case 1:
+        return {true, 0};
+    case 2:
+        return {true, (drive & 1) * FD_FACE_SIZE};
+    default:
+        return {false, 0};  // a file changed since: its records will not match
+    }
 }
 
 int to7_SetDiskMode(int drive, int mode) {

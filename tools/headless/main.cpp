@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     if (!o.k7.empty() && to7_LoadK7(o.k7.c_str()) != 0)
         return fail(o.k7, to7_error_msg);
     for (int drive = 0; drive < 2; ++drive) {
-        if (!o.sap[drive].empty() && to7_LoadDisk(drive, o.sap[drive].c_str()) != 0)
+        if (!o.sap[drive].empty() && to7_InsertDisk(drive, o.sap[drive].c_str()) != 0)
             return fail(o.sap[drive], to7_error_msg);
     }
     InitGraphic();
