@@ -5,6 +5,23 @@ using namespace mc6809_core;
 
 namespace {
 
+// What a discarded fetch runs in its place: an illegal opcode of one byte
+// and no cycles, which changes nothing but PC, put back when the run returns.
+constexpr int kDiscarded = 0x05;
+static_assert(taille[kDiscarded] == 1 && cpu_cycles[kDiscarded] == 0 && !mc6809_is_instruction(kDiscarded));
+
+bool stop_requested = false;
+bool rewind_pending = false;
+int rewind_pc = 0;
+
+// A stopped run hands PC back to the discarded instruction.
+void end_of_run() {
+    if (rewind_pending) {
+        pc = rewind_pc;
+        rewind_pending = false;
+    }
+}
+
 // Interrupt, fetch, decode and execute: the step after the timer check.
 inline void execute() {
     if (mc6809_irq && !(ccrest & CC_I)) irq_entry();
@@ -19,9 +36,27 @@ inline void step() {
 
 }  // namespace
 
+void mc6809_StopExec(int discard) {
+    stop_requested = true;
+    run_until = run_limit = 0;
+    if (discard && !rewind_pending) {
+        rewind_pending = true;
+        rewind_pc = pc;
+        fetch_buffer[0] = kDiscarded;
+    }
+}
+
+int mc6809_TakeStop() {
+    const bool stopped = stop_requested;
+    stop_requested = false;
+    return stopped ? 1 : 0;
+}
+
 int mc6809_StepExec(unsigned int n) {
     uint64_t start = cpu_clock;
-    for (unsigned int i = 0; i < n; ++i) step();
+    run_until = ~uint64_t{0};
+    for (unsigned int i = 0; i < n && run_until != 0; ++i) step();
+    end_of_run();
     return int(uint32_t(cpu_clock - start));
 }
 
@@ -29,16 +64,21 @@ int mc6809_TimeExec(uint64_t until) {
     int steps = 0;
     run_until = until;
     run_limit = cpu_timer < until ? cpu_timer : until;
-    while (cpu_clock < until) {
+    // The target is read back from run_until, which a stop sets to 0.
+    while (cpu_clock < run_until) {
         // Below run_limit the timer is not due; callbacks that re-arm it
         // move run_limit with it.
         while (cpu_clock < run_limit) {
             execute();
             ++steps;
         }
-        if (cpu_clock >= until) break;
+        if (cpu_clock >= run_until) break;
         step();
         ++steps;
+    }
+    if (rewind_pending) {
+        end_of_run();
+        --steps;
     }
     // run_until and run_limit keep their values: every slice sets them
     // again before its first step.
