@@ -26,7 +26,9 @@ if(X11_FOUND)
   target_compile_definitions(window_tests PRIVATE BACKGROUND="${CMAKE_BINARY_DIR}/background.png"
                              FREE_DIR="${CMAKE_BINARY_DIR}/free")
   target_compile_definitions(window_tests PRIVATE PEN_ROM="${CMAKE_BINARY_DIR}/roms/test/program_pen.rom")
-  add_dependencies(window_tests to7_background free_software program_pen_rom)
+  target_compile_definitions(window_tests PRIVATE DEBUG_ROM="${CMAKE_BINARY_DIR}/roms/test/debugger_program.rom"
+                             DEBUG_SYMBOLS="${CMAKE_BINARY_DIR}/roms/test/debugger_program.sym")
+  add_dependencies(window_tests to7_background free_software program_pen_rom debugger_program_rom)
   gtest_discover_tests(window_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)
 else()
   message(STATUS "libX11 not found: the program's window test is left out")

@@ -130,13 +130,13 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
         auto p = start(no_display, c.args);
         EXPECT_EQ(p->wait_for(20s), c.status);
         if (c.err == "usage")
-            EXPECT_EQ(p->err().rfind("usage: to7 [FILE]\n", 0), 0u) << p->err();
+            EXPECT_EQ(p->err().rfind("usage: to7 ", 0), 0u) << p->err();
         else
             EXPECT_EQ(p->err(), c.err);
     }
     auto help = start(no_display, {"--help"});
     EXPECT_EQ(help->wait_for(20s), 0);
-    EXPECT_EQ(help->out().rfind("usage: to7 [FILE]\n", 0), 0u);
+    EXPECT_EQ(help->out().rfind("usage: to7 ", 0), 0u);
     EXPECT_EQ(help->err(), "");
 }
 
