@@ -177,7 +177,8 @@ TEST_F(RawDisk, OtherSizesAreRefusedAndTheDriveKeepsItsDisk) {
     // A SAP image is known by its signature, whatever its name.
     EXPECT_EQ(to7_LoadDisk(1, image("named.fd", full_image()).c_str()), 0);
     EXPECT_EQ(run(ReadSector, 1, 2, 2), 0x00);
-    EXPECT_TRUE(std::equal(sector_data(2, 2).begin(), sector_data(2, 2).end(), &ram[BUF]));
+    const sap_sector expected = sector_data(2, 2);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), &ram[BUF]));
 }
 
 }  // namespace
