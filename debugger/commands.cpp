@@ -15,8 +15,8 @@
 #include "machine/error.h"
 #include "machine/file.h"
 #include "machine/registers.h"
-#include "machine/state.h"
 #include "machine/to7.h"
+#include "media/state.h"
 
 namespace dbg {
 namespace {

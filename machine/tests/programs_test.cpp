@@ -3,8 +3,8 @@
 
 #include "fixture.h"
 #include "frontend/thom.h"
-#include "host/video.h"
 #include "machine/registers.h"
+#include "machine/video.h"
 
 namespace machine_test {
 namespace {
