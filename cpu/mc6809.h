@@ -65,8 +65,8 @@ void mc6809_GetInterface(MC6809_INTERFACE* interface);
 void mc6809_SetInterface(const MC6809_INTERFACE* interface);
 // Called from a callback: mc6809_TimeExec and mc6809_StepExec return before
 // their next step. From FetchInstr with `discard` set, the instruction just
-// fetched does not run at all and PC stays on it; otherwise the current
-// instruction completes.
+// fetched does not run at all and PC stays on it (once per fetch); otherwise
+// the current instruction completes. A discarded fetch counts as a step.
 void mc6809_StopExec(int discard);
 // 1 from a mc6809_StopExec until mc6809_TakeStop, which clears it.
 int mc6809_TakeStop();

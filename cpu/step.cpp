@@ -6,21 +6,11 @@ using namespace mc6809_core;
 namespace {
 
 // What a discarded fetch runs in its place: an illegal opcode of one byte
-// and no cycles, which changes nothing but PC, put back when the run returns.
+// and no cycles, which changes nothing but PC, moved back one beforehand.
 constexpr int kDiscarded = 0x05;
 static_assert(taille[kDiscarded] == 1 && cpu_cycles[kDiscarded] == 0 && !mc6809_is_instruction(kDiscarded));
 
 bool stop_requested = false;
-bool rewind_pending = false;
-int rewind_pc = 0;
-
-// A stopped run hands PC back to the discarded instruction.
-void end_of_run() {
-    if (rewind_pending) {
-        pc = rewind_pc;
-        rewind_pending = false;
-    }
-}
 
 // Interrupt, fetch, decode and execute: the step after the timer check.
 inline void execute() {
@@ -39,9 +29,8 @@ inline void step() {
 void mc6809_StopExec(int discard) {
     stop_requested = true;
     run_until = run_limit = 0;
-    if (discard && !rewind_pending) {
-        rewind_pending = true;
-        rewind_pc = pc;
+    if (discard) {
+        pc = (pc - 1) & 0xFFFF;
         fetch_buffer[0] = kDiscarded;
     }
 }
@@ -56,7 +45,6 @@ int mc6809_StepExec(unsigned int n) {
     uint64_t start = cpu_clock;
     run_until = ~uint64_t{0};
     for (unsigned int i = 0; i < n && run_until != 0; ++i) step();
-    end_of_run();
     return int(uint32_t(cpu_clock - start));
 }
 
@@ -64,21 +52,16 @@ int mc6809_TimeExec(uint64_t until) {
     int steps = 0;
     run_until = until;
     run_limit = cpu_timer < until ? cpu_timer : until;
-    // The target is read back from run_until, which a stop sets to 0.
-    while (cpu_clock < run_until) {
+    while (cpu_clock < until) {
         // Below run_limit the timer is not due; callbacks that re-arm it
-        // move run_limit with it.
+        // move run_limit with it, and a stop sets it to 0.
         while (cpu_clock < run_limit) {
             execute();
             ++steps;
         }
-        if (cpu_clock >= run_until) break;
+        if (cpu_clock >= until || stop_requested) break;
         step();
         ++steps;
-    }
-    if (rewind_pending) {
-        end_of_run();
-        --steps;
     }
     // run_until and run_limit keep their values: every slice sets them
     // again before its first step.

@@ -66,7 +66,7 @@ TEST_F(DebugHooks, StopBeforeLeavesTheInstructionUnrunAndResumes) {
     wrap();
     stop_at = 0x1002;
     stop_kind = 1;
-    EXPECT_EQ(mc6809_TimeExec(1000), 1) << "only LDA ran";
+    EXPECT_EQ(mc6809_TimeExec(1000), 2) << "LDA, then the step whose fetch was discarded";
     EXPECT_EQ(mc6809_TakeStop(), 1);
     EXPECT_EQ(mc6809_TakeStop(), 0);
     MC6809_REGS r = testbus::get();
