@@ -42,7 +42,7 @@ constexpr std::array<rom_patch, 6> disk_traps = {{
 
 bool valid_drive(int drive) { return drive >= 0 && drive < DISK_DRIVES; }
 
-bool opens(const char* filename, const char* mode) { return to7_open(filename, mode) != nullptr; }
+bool opens(const char* filename, const char* mode) { return to7_open_regular(filename, mode) != nullptr; }
 
 // ISO-8859-1, as the core's other messages.
 constexpr const char* kBadRawSize = "Erreur: une image .fd fait 163840 ou 327680 octets.";
@@ -54,7 +54,7 @@ struct image_facts {
 
 image_facts examine(const char* filename) {
     image_facts facts{false, -1};
-    to7_file f = to7_open(filename, "rb");
+    to7_file f = to7_open_regular(filename, "rb");
     if (!f)
         return facts;
     struct stat st {};
@@ -68,18 +68,6 @@ image_facts examine(const char* filename) {
 bool has_raw_name(const char* filename) {
     const char* dot = std::strrchr(filename, '.');
     return dot && strcasecmp(dot, ".fd") == 0;
-}
-
-// True when the drives serve the file; else the reason is reported.
-bool check_image(const char* filename) {
-    const image_facts facts = examine(filename);
-    if (facts.sap_header)
-        return true;
-    if (!has_raw_name(filename))
-        return ErrorMessage(ERR_BAD_FORMAT, nullptr) != 0;
-    if (fd_faces(facts.size) == 0)
-        return ErrorMessage(ERR_TEXT_ONLY, kBadRawSize) != 0;
-    return true;
 }
 
 }  // namespace
@@ -99,6 +87,25 @@ void InitDisk() {
     }
 }
 
+int to7_CheckDisk(const char* filename, int mode) {
+    to7_open_failure why{};
+    if (mode == DISK_MODE_READ_WRITE && !opens(filename, "rb+"))
+        mode = DISK_MODE_READ;
+    to7_file f = to7_open_regular(filename, "rb", &why);
+    if (!f)
+        return to7_open_error(why, ERR_OPEN);
+    std::array<uint8_t, SAP_HEADER_SIZE> head{};
+    if (std::fread(head.data(), 1, head.size(), f.get()) == head.size() && head == sap_header)
+        return mode;
+    // Only a .fd name makes a file without the signature a raw image.
+    struct stat st {};
+    if (!has_raw_name(filename))
+        return ErrorMessage(ERR_BAD_FORMAT, nullptr);
+    if (fstat(fileno(f.get()), &st) != 0 || fd_faces(static_cast<long>(st.st_size)) == 0)
+        return ErrorMessage(ERR_TEXT_ONLY, kBadRawSize);
+    return mode;
+}
+
 int to7_LoadDisk(int drive, const char* name) {
     const std::string copy = name;  // may be the drive's stored name itself
     const char* filename = copy.c_str();
@@ -106,14 +113,8 @@ int to7_LoadDisk(int drive, const char* name) {
         ErrorMessage(ERR_UNSUPPORTED_DEVICE, nullptr);
         return 1;
     }
-    int mode = disk[drive].mode;
-    if (mode == DISK_MODE_READ_WRITE && !opens(filename, "rb+"))
-        mode = DISK_MODE_READ;
-    if (mode != DISK_MODE_READ_WRITE && !opens(filename, "rb")) {
-        ErrorMessage(ERR_OPEN, nullptr);
-        return 1;
-    }
-    if (!check_image(filename))
+    const int mode = to7_CheckDisk(filename, disk[drive].mode);
+    if (mode == 0)
         return 1;
     disk_path[drive] = filename;
     std::snprintf(disk[drive].filename, sizeof disk[drive].filename, "%s", filename);

@@ -31,6 +31,11 @@ int to7_LoadDisk(int drive, const char* filename);
 int to7_InsertDisk(int drive, const char* filename);
 // Faces in an image file: 1 for SAP and one-face .fd, 2, or 0 for neither.
 int to7_DiskFaces(const char* filename);
+// What to7_LoadDisk checks before it inserts an image: a regular file with
+// the SAP signature, or a .fd of one of the two sizes, writable in `mode` 3
+// only when it opens for update. The mode it would get, or 0 with the
+// message.
+int to7_CheckDisk(const char* filename, int mode);
 // The mode now in force, 0 on failure.
 int to7_SetDiskMode(int drive, int mode);
 // Makes the drive a direct-access drive; returns its mode.

@@ -61,7 +61,7 @@ int missing_hook_status() { return to7_DirectReadSector ? ST_PROTECTED : ST_RANG
 
 // Seeks and transfers one whole record; false when any part fails.
 bool read_record(const char* filename, long offset, sap_record& record) {
-    to7_file f = to7_open(filename, "rb");
+    to7_file f = to7_open_regular(filename, "rb");
     return f && offset >= 0 && std::fseek(f.get(), offset, SEEK_SET) == 0 &&
            std::fread(record.data(), 1, record.size(), f.get()) == record.size();
 }
@@ -72,7 +72,7 @@ bool put_record(std::FILE* f, const sap_record& record) {
 }
 
 bool write_record(const char* filename, const sap_record& record) {
-    to7_file f = to7_open(filename, "rb+");
+    to7_file f = to7_open_regular(filename, "rb+");
     return f && put_record(f.get(), record) && to7_close(f);
 }
 
@@ -91,7 +91,7 @@ bool put_raw_sector(std::FILE* f, long offset, const sap_sector& plain) {
 }
 
 bool write_raw_sector(const char* filename, long offset, const sap_sector& plain) {
-    to7_file f = to7_open(filename, "rb+");
+    to7_file f = to7_open_regular(filename, "rb+");
     return f && put_raw_sector(f.get(), offset, plain) && to7_close(f);
 }
 
@@ -99,7 +99,7 @@ bool write_raw_sector(const char* filename, long offset, const sap_sector& plain
 // format cut short (a full disk) leaves the previous disk whole. A raw
 // image's other face is copied as it was.
 bool format_image(const std::string& path, const disk_layout& layout) {
-    to7_file old = to7_open(path.c_str(), "rb+");  // the image must be writable, as in place
+    to7_file old = to7_open_regular(path.c_str(), "rb+");  // the image must be writable, as in place
     struct stat st {};
     if (!old || fstat(fileno(old.get()), &st) != 0)
         return false;
@@ -126,7 +126,7 @@ bool format_image(const std::string& path, const disk_layout& layout) {
 
 // Sector 0 has no place in a raw image: the one before it is another sector.
 int read_raw_sector(const request& r, long face_offset, sap_sector& plain) {
-    to7_file f = to7_open(disk_path[r.drive].c_str(), "rb");
+    to7_file f = to7_open_regular(disk_path[r.drive].c_str(), "rb");
     const bool read = f && r.sector > 0 && std::fseek(f.get(), face_offset + fd_offset(0, r.track, r.sector), SEEK_SET) == 0 &&
                       std::fread(plain.data(), 1, plain.size(), f.get()) == plain.size();
     return read ? ST_OK : ST_BAD_RECORD;
