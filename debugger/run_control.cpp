@@ -200,7 +200,10 @@ void update_hooks() {
 }
 
 void stop_before_fetch(const std::string& why) {
+    MC6809_REGS r{};
+    mc6809_GetRegs(&r);
     mc6809_StopExec(1);
+    S.checked_pc = r.pc & 0xFFFF;  // the instruction's own address, before the stop moves PC
     S.stopped = true;
     S.reported = false;
     S.stop_reason = why;
@@ -208,6 +211,7 @@ void stop_before_fetch(const std::string& why) {
 
 void stop_after_instruction(const std::string& why) {
     mc6809_StopExec(0);
+    S.checked_pc = -1;
     S.stopped = true;
     S.reported = false;
     S.stop_reason = why;
@@ -217,8 +221,9 @@ void resume() {
     MC6809_REGS r{};
     mc6809_GetRegs(&r);
     S.stopped = false;
-    S.resuming = true;
     S.resume_pc = r.pc & 0xFFFF;
+    S.resuming = S.resume_pc == S.checked_pc;
+    S.checked_pc = -1;
     S.pending_vector = -1;
     S.mode.returning = false;
     update_hooks();
@@ -295,6 +300,7 @@ void dbg_detach() {
 bool dbg_stopped() { return S.stopped; }
 
 void dbg_stop_now(const char* why) {
+    S.checked_pc = -1;
     S.stopped = true;
     S.reported = false;
     S.stop_reason = why;
@@ -303,6 +309,7 @@ void dbg_stop_now(const char* why) {
 
 void dbg_after_run(int frame_complete) {
     if (!S.stopped && frame_complete && S.mode.frames > 0 && --S.mode.frames == 0) {
+        S.checked_pc = -1;
         S.stopped = true;
         S.reported = false;
         S.stop_reason = "frames run";

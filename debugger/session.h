@@ -65,7 +65,10 @@ struct session {
     std::string trace_path;
 
     run_mode mode;
-    bool resuming = false;  // the first fetch after a resume is the instruction stopped at
+    // A stop before an instruction has made that instruction's checks: a
+    // resume from it, PC unmoved, lets its first fetch through once.
+    int checked_pc = -1;
+    bool resuming = false;
     int resume_pc = 0;
     int instruction_pc = 0;  // the instruction running now, for the watchpoints' report
     int pending_vector = -1; // an interrupt entry just made, for the next fetch

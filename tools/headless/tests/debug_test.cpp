@@ -115,6 +115,23 @@ TEST_F(Debugger, BreaksOnTheTimersInterrupt) {
                             "S=9EF4", "CC=D0 EF-I----", "[frame 2 line 1 ", "] IRQ: entry"});
 }
 
+// Code stored in RAM and run there: each kind of instruction caught stops
+// before it runs, and not again on the way on.
+TEST_F(Debugger, CatchesSoftwareInterruptsIllegalOpcodesAndTraps) {
+    const outcome o = session("catch swi swi2 swi3 illegal trap\n"
+                              "poke $7000 3F\nr pc 7000\nc\nregs\n"
+                              "poke $7010 10 3F\nr pc 7010\nc\n"
+                              "poke $7020 11 3F\nr pc 7020\nc\n"
+                              "poke $7030 01\nr pc 7030\nc\n"
+                              "poke $7040 10 01\nr pc 7040\nc\n"
+                              "poke $7050 02\nr pc 7050\nc\ns\nregs\nq\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    expect_in_order(o.out, {"caught: swi swi2 swi3 illegal trap", "] SWI at $7000\n=> 7000  3F              SWI",
+                            "S=0000", "PC=7000", "] SWI2 at $7010", "] SWI3 at $7020",
+                            "] illegal opcode $01 at $7030", "] illegal opcode $10 $01 at $7040",
+                            "] ROM service trap at $7050", "] step", "PC=7051"});
+}
+
 TEST_F(Debugger, RegistersAndMemorySetAndSeen) {
     const outcome o = session("b after\nc\nr a 41 x=5000 CC $01\nregs\np D\npoke total 7 8\nx total 2\n"
                               "fill $6200 $6203 #255\nx $6200 4\ns 2\nx $5000 1\nregs\nr q 1\nr a 100\nq\n");
