@@ -184,8 +184,9 @@ void print_catches() {
 }
 
 int cmd_catch(const args& a, std::string_view) {
+    if (a.size() < 2) return say("usage: catch irq|firq|nmi|swi|swi2|swi3|illegal|trap|all...\n");
     unsigned bits = 0;
-    if (a.size() < 2 || !catch_bits(a, bits)) return a.size() < 2 ? say("usage: catch irq|firq|nmi|swi|swi2|swi3|illegal|trap|all...\n") : DBG_STAY;
+    if (!catch_bits(a, bits)) return DBG_STAY;
     S.catches |= bits;
     if (bits & (CATCH_FIRQ | CATCH_NMI))
         say("note: the machine's processor has no FIRQ or NMI input wired, so those never come\n");
@@ -214,7 +215,10 @@ int cmd_info(const args& a, std::string_view) {
         if (what.empty()) print_catches();
         return DBG_STAY;
     }
-    if (what == "catch") return print_catches(), DBG_STAY;
+    if (what == "catch") {
+        print_catches();
+        return DBG_STAY;
+    }
     if (what == "r" || what == "registers") return say("%s\n", registers_text());
     if (what == "symbols") return say("%s symbols\n", std::to_string(S.symbols.size()));
     return say("info break, watch, catch, registers or symbols\n");
@@ -377,7 +381,10 @@ int cmd_print(const args& a, std::string_view line) {
 int cmd_disassemble(const args& a, std::string_view) {
     MC6809_REGS r{};
     mc6809_GetRegs(&r);
-    if (a.size() == 1) return print_around(r.pc & 0xFFFF), DBG_STAY;
+    if (a.size() == 1) {
+        print_around(r.pc & 0xFFFF);
+        return DBG_STAY;
+    }
     int address = 0;
     long count = kDefaultListing;
     if (!address_of(a[1], address)) return DBG_STAY;

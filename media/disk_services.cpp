@@ -132,7 +132,8 @@ bool format_image(const std::string& name, const disk_layout& layout) {
 // Sector 0 has no place in a raw image: the one before it is another sector.
 int read_raw_sector(const request& r, long face_offset, sap_sector& plain) {
     to7_file f = to7_open_regular(disk_path[r.drive].c_str(), "rb");
-    const bool read = f && r.sector > 0 && std::fseek(f.get(), face_offset + fd_offset(0, r.track, r.sector), SEEK_SET) == 0 &&
+    const long offset = face_offset + fd_offset(0, r.track, r.sector);
+    const bool read = f && r.sector > 0 && std::fseek(f.get(), offset, SEEK_SET) == 0 &&
                       std::fread(plain.data(), 1, plain.size(), f.get()) == plain.size();
     return read ? ST_OK : ST_BAD_RECORD;
 }
