@@ -168,9 +168,9 @@ int psp_update_keys() {
         normal_pass();
     const uint32_t state_keys = gp2x_take_state_keys();
     if (state_keys & GP2X_STATE_SAVE)
-        thom_save_state();
+        thom_save_state_noticed();
     if (state_keys & GP2X_STATE_LOAD)
-        thom_load_state();
+        thom_load_state_noticed();
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "assets/font_6x10.h"
 #include "controls/vkbd.h"
@@ -16,30 +18,80 @@ int psp_font_height = PSP_FONT_6X10_HEIGHT;
 namespace {
 
 #ifndef TO7_HANDHELD
-constexpr int kLargestScale = 3;
+constexpr int kLargestScale = 4;
 
-// The SDL 1.2 layer over SDL 2 enlarges the window itself; these are its
+// The SDL 1.2 layer over SDL 2 can enlarge the window itself; these are its
 // own options, so a value the user exported wins.
 void default_env(const char* name, const char* value) { setenv(name, value, 0); }
 
-// The largest whole factor up to 3 at which the window fits the desktop, as
-// SDL reports it before a mode is set.
-int desktop_scale() {
-    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+// The program enlarges the screen itself, by whole factors and without
+// filtering, so that every emulated pixel stays a square block whatever the
+// layer below does: `back_surface` is drawn on, the window only shows it.
+SDL_Surface* loc_window = nullptr;
+int loc_desktop_w = 0, loc_desktop_h = 0;  // as SDL reported it before any mode was set
+int loc_scale_setting = PSP_SDL_SCALE_LARGEST;
+bool loc_fullscreen = false;
+psp_sdl_view loc_view{1, 0, 0};
+
+int largest_scale_within(int width, int height) {
     int scale = kLargestScale;
-    if (info && info->current_w > 0 && info->current_h > 0) {
-        while (scale > 1 && (PSP_SDL_SCREEN_WIDTH * scale > info->current_w ||
-                             PSP_SDL_SCREEN_HEIGHT * scale > info->current_h))
+    if (width > 0 && height > 0) {
+        while (scale > 1 && (PSP_SDL_SCREEN_WIDTH * scale > width || PSP_SDL_SCREEN_HEIGHT * scale > height))
             scale--;
     }
     return scale;
 }
 
-void set_window_scaling() {
-    char factor[16];
-    std::snprintf(factor, sizeof factor, "%d", desktop_scale());
-    default_env("SDL12COMPAT_WINDOW_SCALING", factor);
-    default_env("SDL12COMPAT_SCALE_METHOD", "nearest");
+int window_scale() {
+    if (loc_scale_setting >= 1 && loc_scale_setting <= kLargestScale) return loc_scale_setting;
+    return largest_scale_within(loc_desktop_w, loc_desktop_h);
+}
+
+// Full screen covers the whole desktop at its own size, the picture at the
+// largest whole factor in the middle and black bars around it: the 4:3
+// shape and square pixels. Without a window manager to honour a full-screen
+// request, a frameless window of the desktop's size stands in for it.
+SDL_Surface* set_mode() {
+    if (loc_fullscreen && loc_desktop_w > 0 && loc_desktop_h > 0) {
+        if (SDL_Surface* s = SDL_SetVideoMode(loc_desktop_w, loc_desktop_h, 16, SDL_SWSURFACE | SDL_FULLSCREEN)) {
+            const int scale = largest_scale_within(s->w, s->h);
+            loc_view = {scale, (s->w - PSP_SDL_SCREEN_WIDTH * scale) / 2, (s->h - PSP_SDL_SCREEN_HEIGHT * scale) / 2};
+            return s;
+        }
+    }
+    loc_fullscreen = false;
+    const int scale = window_scale();
+    SDL_Surface* s = SDL_SetVideoMode(PSP_SDL_SCREEN_WIDTH * scale, PSP_SDL_SCREEN_HEIGHT * scale, 16, SDL_SWSURFACE);
+    loc_view = {scale, 0, 0};
+    return s;
+}
+
+// Each emulated row widened once, then copied down `scale` rows.
+void show_enlarged() {
+    const psp_sdl_surface_lock window_lock(loc_window);
+    const psp_sdl_surface_lock back_lock(back_surface);
+    if (!window_lock || !back_lock || loc_window->format->BytesPerPixel != 2) return;
+    const int scale = loc_view.scale;
+    const int width = PSP_SDL_SCREEN_WIDTH * scale;
+    if (loc_view.left + width > loc_window->w || loc_view.top + PSP_SDL_SCREEN_HEIGHT * scale > loc_window->h) return;
+    auto* pixels = static_cast<uint8_t*>(loc_window->pixels);
+    for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; y++) {
+        const uint16_t* in = psp_sdl_get_vram_addr(0, y);
+        auto* first = reinterpret_cast<uint16_t*>(pixels + (loc_view.top + y * scale) * loc_window->pitch) + loc_view.left;
+        for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; x++)
+            for (int i = 0; i < scale; i++) first[x * scale + i] = in[x];
+        for (int i = 1; i < scale; i++)
+            std::memcpy(reinterpret_cast<uint8_t*>(first) + i * loc_window->pitch, first, width * sizeof(uint16_t));
+    }
+}
+
+// A fresh mode starts black, bars included.
+bool open_window() {
+    loc_window = set_mode();
+    if (!loc_window) return false;
+    SDL_FillRect(loc_window, nullptr, 0);
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
 }
 #endif
 
@@ -67,10 +119,20 @@ int psp_sdl_open_display() {
     psp_font_height = PSP_FONT_6X10_HEIGHT;
 
 #ifndef TO7_HANDHELD
-    set_window_scaling();
+    default_env("SDL12COMPAT_WINDOW_SCALING", "1");
+    default_env("SDL12COMPAT_SCALE_METHOD", "nearest");
+    if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
+        loc_desktop_w = info->current_w;
+        loc_desktop_h = info->current_h;
+    }
     SDL_WM_SetCaption("TO7-70", "TO7-70");
-#endif
+    if (!open_window()) return 0;
+    if (!back_surface)
+        back_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, PSP_SDL_SCREEN_WIDTH, PSP_SDL_SCREEN_HEIGHT, 16, 0xF800,
+                                            0x07E0, 0x001F, 0);
+#else
     back_surface = SDL_SetVideoMode(PSP_SDL_SCREEN_WIDTH, PSP_SDL_SCREEN_HEIGHT, 16, SDL_HWSURFACE | SDL_DOUBLEBUF);
+#endif
     if (!back_surface) return 0;
     clear_both_buffers();
     SDL_ShowCursor(SDL_DISABLE);
@@ -94,13 +156,43 @@ uint16_t* psp_sdl_get_vram_addr(int x, int y) {
     return reinterpret_cast<uint16_t*>(row) + x;
 }
 
+#ifdef TO7_HANDHELD
 void psp_sdl_flip() { SDL_Flip(back_surface); }
-
-void psp_sdl_toggle_fullscreen() {
-#ifndef TO7_HANDHELD
-    if (back_surface) SDL_WM_ToggleFullScreen(back_surface);
-#endif
+void psp_sdl_toggle_fullscreen() {}
+void psp_sdl_set_window_scale(int) {}
+psp_sdl_view psp_sdl_window_view() { return {1, 0, 0}; }
+#else
+void psp_sdl_flip() {
+    if (!loc_window) return;
+    show_enlarged();
+    SDL_Flip(loc_window);
 }
+
+// A window made afresh: one only resized into full screen keeps its place
+// where no window manager moves it, and would hang off the desktop. The
+// events still queued are kept through it.
+void psp_sdl_toggle_fullscreen() {
+    if (!loc_window) return;
+    loc_fullscreen = !loc_fullscreen;
+    std::vector<SDL_Event> queued;
+    for (SDL_Event e; SDL_PollEvent(&e);) queued.push_back(e);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (SDL_Event& e : queued) SDL_PushEvent(&e);
+    loc_window = nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) return;
+    SDL_WM_SetCaption("TO7-70", "TO7-70");
+    if (open_window()) psp_sdl_flip();
+}
+
+void psp_sdl_set_window_scale(int scale) {
+    const int wanted = scale >= 1 && scale <= kLargestScale ? scale : PSP_SDL_SCALE_LARGEST;
+    if (wanted == loc_scale_setting) return;
+    loc_scale_setting = wanted;
+    if (loc_window && !loc_fullscreen && open_window()) psp_sdl_flip();
+}
+
+psp_sdl_view psp_sdl_window_view() { return loc_view; }
+#endif
 
 void psp_sdl_exit(int status) {
     SDL_Quit();

@@ -12,6 +12,7 @@
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/draw_surface.h"
+#include "host/notice.h"
 #include "machine/file.h"
 
 namespace {
@@ -111,6 +112,11 @@ int first_free_shot() {
     return (newest + 1) % kShots;
 }
 
+void notice_shot(int id, bool saved) {
+    const std::string name = "scr/screenshot_" + std::to_string(id) + ".png";
+    psp_notice_show(saved ? "Saved " + name : "Could not write " + name);
+}
+
 }  // namespace
 
 void psp_sdl_save_png(const char* path) { save_png(path); }
@@ -122,7 +128,7 @@ void psp_sdl_save_screenshot() {
     }
     const int id = ((THOM.psp_screenshot_id % kShots) + kShots) % kShots;
     char path[THOM_TEXT_SIZE];
-    if (shot_path(id, path)) save_png(path);
+    if (shot_path(id, path)) notice_shot(id, save_png(path));
     THOM.psp_screenshot_id = (id + 1) % kShots;
 }
 
