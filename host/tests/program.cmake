@@ -28,6 +28,15 @@ if(X11_FOUND)
   target_compile_definitions(window_tests PRIVATE PEN_ROM="${CMAKE_BINARY_DIR}/roms/test/program_pen.rom")
   add_dependencies(window_tests to7_background free_software program_pen_rom)
   gtest_discover_tests(window_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)
+
+  # The desktop's comforts, seen in the window: key names, notices, a sharp
+  # enlargement, the key repeat.
+  add_executable(desktop_window_tests desktop_window_test.cpp)
+  target_link_libraries(desktop_window_tests PRIVATE program_test_child to7_font PkgConfig::X11 GTest::gtest_main)
+  target_compile_definitions(desktop_window_tests PRIVATE BACKGROUND="${CMAKE_BINARY_DIR}/background.png"
+                             PATTERN_ROM="${CMAKE_BINARY_DIR}/roms/test/program_pattern.rom")
+  add_dependencies(desktop_window_tests to7_background program_pattern_rom)
+  gtest_discover_tests(desktop_window_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)
 else()
   message(STATUS "libX11 not found: the program's window test is left out")
 endif()
