@@ -199,6 +199,7 @@ private:
 class DesktopWindow : public ::testing::Test {
 protected:
     virtual void prepare() { fs::copy_file(TEST_ROM, dir.path / "to770.rom"); }
+    virtual std::vector<std::string> arguments() { return {}; }
 
     void SetUp() override {
         if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
@@ -209,7 +210,9 @@ protected:
         copy_skins(dir.path);
         prepare();
         fs::copy_file(BACKGROUND, dir.path / "background.png");
-        program = std::make_unique<child>(std::vector<std::string>{TO7_PROGRAM}, dir.path,
+        std::vector<std::string> argv{TO7_PROGRAM};
+        for (const std::string& a : arguments()) argv.push_back(a);
+        program = std::make_unique<child>(argv, dir.path,
                                           std::vector<env_change>{{"DISPLAY", display.name},
                                                                   {"SDL_VIDEODRIVER", std::nullopt},
                                                                   {"SDL_AUDIODRIVER", "dummy"}});
@@ -342,6 +345,47 @@ TEST_F(PatternWindow, TheEnlargedPictureIsSharpInTheWindowAndInFullScreen) {
     keys("F11");
     EXPECT_TRUE(shows([](const window_image& i) { return i.width == 640 && i.height == 480 && sharp_pattern(i); }))
         << "back in the window";
+}
+
+// k7/pen.k7 on our free ROM, started from the command line: the mouse
+// picks a colour from the palette along the top and draws with it.
+class PenDemoWindow : public DesktopWindow {
+protected:
+    void prepare() override {
+        for (const char* rom : {"to770.rom", "cd90-640.rom"}) fs::copy_file(fs::path(FREE_DIR) / rom, dir.path / rom);
+        fs::create_directory(dir.path / "k7");
+        fs::copy_file(fs::path(FREE_DIR) / "k7" / "pen.k7", dir.path / "k7" / "pen.k7");
+    }
+    std::vector<std::string> arguments() override { return {"k7/pen.k7"}; }
+
+    // Emulated pixel (px, py) of the picture, in the window's pixels.
+    static std::pair<int, int> window_place(const window_image& i, int px, int py) {
+        return {i.left + px * i.scale + i.scale / 2, i.top + (20 + py) * i.scale + i.scale / 2};
+    }
+    // The pen pressed at (px, py) for a moment.
+    void press_at(int px, int py) {
+        const std::optional<window_image> i = image();
+        ASSERT_TRUE(i.has_value());
+        const auto [x, y] = window_place(*i, px, py);
+        send("mousemove --window " + std::to_string(window()) + " " + std::to_string(x) + " " + std::to_string(y) +
+             " mousedown 1 sleep 0.3 mouseup 1");
+    }
+    static rgb picture(const window_image& i, int px, int py) { return i.screen(px, 20 + py); }
+};
+
+TEST_F(PenDemoWindow, ThePenPicksAColourAndDrawsWithIt) {
+    // The palette: colour 1, red, on lines 8-15 from column 40.
+    ASSERT_TRUE(shows([](const window_image& i) { return near(picture(i, 60, 12), kRed); }, 40s))
+        << "the demo shows its palette";
+    EXPECT_TRUE(shows([](const window_image& i) { return near(picture(i, 100, 100), kBlack); }));
+    press_at(60, 12);
+    EXPECT_TRUE(shows([](const window_image& i) { return near(picture(i, 315, 3), kRed); }))
+        << "the mark at the end of the title takes the colour picked";
+    press_at(100, 100);
+    EXPECT_TRUE(shows([](const window_image& i) {
+        return near(picture(i, 100, 100), kRed) && near(picture(i, 101, 101), kRed);
+    })) << "a red dot of two pixels by two where the pen pressed";
+    EXPECT_TRUE(near(picture(*image(), 100, 150), kBlack)) << "nothing elsewhere";
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ if(X11_FOUND)
   add_executable(desktop_window_tests desktop_window_test.cpp)
   target_link_libraries(desktop_window_tests PRIVATE program_test_child to7_font PkgConfig::X11 GTest::gtest_main)
   target_compile_definitions(desktop_window_tests PRIVATE BACKGROUND="${CMAKE_BINARY_DIR}/background.png"
-                             PATTERN_ROM="${CMAKE_BINARY_DIR}/roms/test/program_pattern.rom")
-  add_dependencies(desktop_window_tests to7_background program_pattern_rom)
+                             PATTERN_ROM="${CMAKE_BINARY_DIR}/roms/test/program_pattern.rom"
+                             FREE_DIR="${CMAKE_BINARY_DIR}/free")
+  add_dependencies(desktop_window_tests to7_background program_pattern_rom free_software)
   gtest_discover_tests(desktop_window_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)
 else()
   message(STATUS "libX11 not found: the program's window test is left out")
