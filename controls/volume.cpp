@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <string>
 
 #include "controls/buttons.h"
-#include "host/notice.h"
 
 namespace {
 
@@ -28,9 +26,6 @@ void add_volume(int delta) {
     loc_Volume.store(std::clamp(v + delta, 0, 100), std::memory_order_relaxed);
 }
 
-// The level, on the picture while it changes.
-void notice_volume() { psp_notice_show("Volume " + std::to_string(loc_Volume.load(std::memory_order_relaxed))); }
-
 // A press steps at once; a hold steps again after 300 ms, then every 100 ms.
 void hold_key(uint32_t key, int delta, uint32_t now) {
     if (!(loc_VolumeButtons & key)) {
@@ -38,13 +33,11 @@ void hold_key(uint32_t key, int delta, uint32_t now) {
         loc_VolumePress = 1;
         loc_LastVolumeTimeStamp = now;
         add_volume(delta);
-        notice_volume();
         return;
     }
     uint32_t held = now - loc_LastVolumeTimeStamp;
     if ((held > kFirstRepeat && loc_VolumePress >= 1) || (held > kRepeat && held <= kFirstRepeat && loc_VolumePress > 1)) {
         add_volume(delta);
-        notice_volume();
         loc_LastVolumeTimeStamp = now;
         loc_VolumePress++;
     }
@@ -63,7 +56,6 @@ void gp2x_treat_volume_at(uint32_t buttons, uint32_t now) {
     if (keys == GP2X_FAST_FORWARD_BUTTONS && !loc_VolumeCombination) {
         loc_VolumeCombination = true;
         loc_Volume.store(loc_VolumeBeforeHold, std::memory_order_relaxed);
-        notice_volume();
     }
     if (loc_VolumeCombination) return;
     if (buttons & BTN_VOLDOWN)

@@ -10,7 +10,7 @@
 #include "frontend/thom.h"
 #include "host/notice.h"
 #include "machine/error.h"
-#include "machine/state.h"
+#include "media/state.h"
 
 int thom_state_slot = 0;
 
@@ -80,19 +80,25 @@ int thom_load_state() {
     return 0;
 }
 
-void thom_save_state_noticed() {
-    if (thom_save_state() == 0)
+int thom_save_state_noticed() {
+    const int result = thom_save_state();
+    if (result == 0)
         notice("saved");
     else
         psp_notice_show(to7_error_msg);
+    return result;
 }
 
-void thom_load_state_noticed() {
+int thom_load_state_noticed() {
     char path[THOM_TEXT_SIZE];
-    if (existing_state_path(path) && !thom_file_exists(path))
+    if (existing_state_path(path) && !thom_file_exists(path)) {
         psp_notice_show("No state in slot " + std::to_string(thom_state_slot));
-    else if (thom_load_state() == 0)
+        return 1;
+    }
+    const int result = thom_load_state();
+    if (result == 0)
         notice("loaded");
     else
         psp_notice_show(to7_error_msg);
+    return result;
 }

@@ -23,5 +23,6 @@ int thom_load_state();
 
 // The desktop's F5 and F8: the same, and a line on the picture saying what
 // happened ("State 3 saved", "No state in slot 3", or the reason).
-void thom_save_state_noticed();
-void thom_load_state_noticed();
+// Same results as the two above.
+int thom_save_state_noticed();
+int thom_load_state_noticed();

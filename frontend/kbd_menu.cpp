@@ -1,6 +1,6 @@
 // The key-mapping menu: the skin, and the three layers slot by slot, edited
 // on copies that become the live mappings when the user leaves with Select.
-#include "controls/kbd_menu.h"
+#include "frontend/kbd_menu.h"
 
 #include <array>
 #include <cstdio>
@@ -94,14 +94,11 @@ uint32_t slot_button(int slot) { return uint32_t{1} << (slot >= KBD_SLOT_JOY_UP 
 
 // On a desktop each button's line names what plays it beside the
 // handheld's name ("X  Space    :"), and the values move right to make room.
-#ifdef TO7_HANDHELD
-constexpr int kValueX = 80;
-void row_label(int id, char (&text)[40]) { std::snprintf(text, sizeof text, "%s", menu_list[id].label); }
-#else
-constexpr int kValueX = 148;
+int value_x() { return gp2x_on_desktop() ? 148 : 80; }
 void row_label(int id, char (&text)[40]) {
     std::string_view label = menu_list[id].label;
-    if (menu_list[id].slot < 0 || menu_list[id].slot == KBD_SLOT_SELECT || menu_list[id].slot == KBD_SLOT_START) {
+    if (!gp2x_on_desktop() || menu_list[id].slot < 0 || menu_list[id].slot == KBD_SLOT_SELECT ||
+        menu_list[id].slot == KBD_SLOT_START) {
         std::snprintf(text, sizeof text, "%s", menu_list[id].label);
         return;
     }
@@ -109,7 +106,6 @@ void row_label(int id, char (&text)[40]) {
     std::snprintf(text, sizeof text, "%-9.*s%-12s:", static_cast<int>(label.size()), label.data(),
                   psp_button_name(slot_button(menu_list[id].slot)));
 }
-#endif
 
 void show_message(const char* text, int red, int green, int blue) {
     psp_display_screen_kbd_menu();
@@ -241,7 +237,7 @@ void psp_display_screen_kbd_menu() {
         } else {
             continue;
         }
-        psp_sdl_back2_print(kValueX, y, value, colour);
+        psp_sdl_back2_print(value_x(), y, value, colour);
     }
     psp_menu_display_save_name();
 }

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "assets/font_6x10.h"
-#include "host/tests/child.h"
+#include "app/tests/child.h"
 
 namespace {
 

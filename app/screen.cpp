@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/screen.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/pc_keyboard.h"
@@ -12,11 +13,8 @@
 #include "host/draw.h"
 #include "host/draw_surface.h"
 #include "host/notice.h"
-#include "host/screen.h"
 #include "host/ticks.h"
-#include "host/video.h"
-
-int psp_screenshot_mode = 0;
+#include "machine/video.h"
 
 namespace {
 
