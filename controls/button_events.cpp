@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/pc_keyboard.h"
 #include "host/draw.h"
 
 namespace {
@@ -204,8 +205,11 @@ bool gp2x_apply_event(const SDL_Event& event) {
     case SDL_KEYUP:
         if (event.key.keysym.sym == kFullscreenKey) {
             if (event.type != SDL_KEYDOWN) return false;
-            // The new window never reports the release of a key held through it.
+            // The new window never reports the release of a key held through
+            // it, and takes typed text only once asked again.
             psp_sdl_toggle_fullscreen();
+            pc_keyboard_release_all();
+            if (pc_keyboard_mode()) SDL_EnableUNICODE(1);
             const bool held = gp2x_held_state() != 0;
             gp2x_release_all();
             return held;

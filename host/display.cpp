@@ -169,9 +169,10 @@ void psp_sdl_toggle_fullscreen() {
     std::vector<SDL_Event> queued;
     for (SDL_Event e; SDL_PollEvent(&e);) queued.push_back(e);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    for (SDL_Event& e : queued) SDL_PushEvent(&e);
     loc_window = nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) return;
+    const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) >= 0;
+    for (SDL_Event& e : queued) SDL_PushEvent(&e);
+    if (!ready) return;
     SDL_WM_SetCaption("TO7-70", "TO7-70");
     if (open_window()) psp_sdl_flip();
 }
