@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "controls/pc_keyboard.h"
 #include "host/draw.h"
 
 namespace {
@@ -204,15 +203,8 @@ bool gp2x_apply_event(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (event.key.keysym.sym == kFullscreenKey) {
-            if (event.type != SDL_KEYDOWN) return false;
-            // The new window never reports the release of a key held through
-            // it, and takes typed text only once asked again.
-            psp_sdl_toggle_fullscreen();
-            pc_keyboard_release_all();
-            if (pc_keyboard_mode()) SDL_EnableUNICODE(1);
-            const bool held = gp2x_held_state() != 0;
-            gp2x_release_all();
-            return held;
+            if (event.type == SDL_KEYDOWN) psp_sdl_toggle_fullscreen();
+            return false;
         }
         if (event.key.keysym.sym == kSaveStateKey || event.key.keysym.sym == kLoadStateKey) {
             if (event.type == SDL_KEYDOWN)

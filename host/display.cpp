@@ -1,13 +1,17 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "assets/font_6x10.h"
 #include "host/draw.h"
 #include "host/draw_surface.h"
+
+#ifndef TO7_HANDHELD
+#include <SDL_syswm.h>
+#endif
 
 SDL_Surface* back_surface = nullptr;
 const uint8_t* psp_font = psp_font_6x10.data();
@@ -48,8 +52,7 @@ int window_scale() {
 
 // Full screen covers the whole desktop at its own size, the picture at the
 // largest whole factor in the middle and black bars around it: the 4:3
-// shape and square pixels. Without a window manager to honour a full-screen
-// request, a frameless window of the desktop's size stands in for it.
+// shape and square pixels.
 SDL_Surface* set_mode() {
     if (loc_fullscreen && loc_desktop_w > 0 && loc_desktop_h > 0) {
         if (SDL_Surface* s = SDL_SetVideoMode(loc_desktop_w, loc_desktop_h, 16, SDL_SWSURFACE | SDL_FULLSCREEN)) {
@@ -84,10 +87,44 @@ void show_enlarged() {
     }
 }
 
+// Whether a window manager runs: it then places the window itself, full
+// screen included (on the right monitor).
+bool window_manager_runs(Display* d) {
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
+                                          &format, &items, &left, &data);
+    if (data) XFree(data);
+    return status == Success && items > 0;
+}
+
+// Without a window manager nothing moves a window that SDL resizes: full
+// screen would hang off the desktop's corner. It is put there by hand, and a
+// window back in the middle.
+void place_without_window_manager() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
+    if (info.info.x11.lock_func) info.info.x11.lock_func();
+    Display* d = info.info.x11.display;
+    if (!window_manager_runs(d)) {
+        const int x = loc_fullscreen ? 0 : std::max(0, (loc_desktop_w - loc_window->w) / 2);
+        const int y = loc_fullscreen ? 0 : std::max(0, (loc_desktop_h - loc_window->h) / 2);
+        XMoveWindow(d, info.info.x11.window, x, y);
+        XFlush(d);
+    }
+    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
+}
+
 // A fresh mode starts black, bars included.
 bool open_window() {
     loc_window = set_mode();
     if (!loc_window) return false;
+    place_without_window_manager();
     SDL_FillRect(loc_window, nullptr, 0);
     SDL_ShowCursor(SDL_DISABLE);
     return true;
@@ -160,20 +197,11 @@ void psp_sdl_flip() {
     SDL_Flip(loc_window);
 }
 
-// A window made afresh: one only resized into full screen keeps its place
-// where no window manager moves it, and would hang off the desktop. The
-// events still queued are kept through it.
+// Full screen at the desktop's size. The window stays the same one, so
+// nothing queued or held is lost on the way.
 void psp_sdl_toggle_fullscreen() {
     if (!loc_window) return;
     loc_fullscreen = !loc_fullscreen;
-    std::vector<SDL_Event> queued;
-    for (SDL_Event e; SDL_PollEvent(&e);) queued.push_back(e);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    loc_window = nullptr;
-    const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) >= 0;
-    for (SDL_Event& e : queued) SDL_PushEvent(&e);
-    if (!ready) return;
-    SDL_WM_SetCaption("TO7-70", "TO7-70");
     if (open_window()) psp_sdl_flip();
 }
 

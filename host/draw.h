@@ -46,8 +46,7 @@ void psp_sdl_set_screenshot_place(const char* home_dir, int* next_id);
 // 1 loaded; 0 unreadable, and the background is then black.
 int psp_sdl_load_background(const char* path);
 [[noreturn]] void psp_sdl_exit(int status);
-// Desktop only: F11, full screen at the desktop's size with black bars. The
-// window is made afresh: keys held through it are to be let go.
+// Desktop only: F11, full screen at the desktop's size with black bars.
 void psp_sdl_toggle_fullscreen();
 
 // The window's enlargement on a desktop: 1 to 4, or this for the largest
