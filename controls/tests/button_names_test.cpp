@@ -7,6 +7,7 @@
 
 #include "controls/button_events.h"
 #include "controls/buttons.h"
+#include "host/notice.h"
 #include "support.h"
 
 namespace controls_test {
@@ -65,6 +66,21 @@ TEST_F(PadInUse, ThePadsNamesWhileThePadIsPlayed) {
     EXPECT_STREQ(psp_button_name(BTN_X), "Space") << "a key on the PC brings the keyboard's back";
     key(SDLK_RETURN, false);
     poll();
+}
+
+// The volume keys show the level on the picture while it changes.
+using VolumeNotice = PadInUse;
+TEST_F(VolumeNotice, TheLevelShowsAtEachStep) {
+    psp_notice_show("");
+    key(SDLK_KP_PLUS, true);
+    poll();
+    EXPECT_EQ(psp_notice_text(0), "Volume " + std::to_string(gp2xGetSoundVolume()));
+    key(SDLK_KP_PLUS, false);
+    poll();
+    psp_notice_show("");
+    poll();
+    EXPECT_EQ(psp_notice_text(0), "") << "nothing while the volume stays";
+    gp2xDecreaseVolume();
 }
 
 // The help's lines fit the screen's 53 columns with the longest names.

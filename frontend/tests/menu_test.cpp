@@ -221,9 +221,15 @@ TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
         .check([&] {
             EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), psp_sdl_rgb(0, 176, 176)));
             EXPECT_TRUE(shows_text(10, 25, game, white()));
+            EXPECT_TRUE(shows_text(10, 3, "Folder: k7/", white())) << "the folder browsed";
+            EXPECT_TRUE(shows_text(200, 25, "Return: open, load", psp_sdl_rgb(0, 176, 176))) << "the keys that act";
+            EXPECT_TRUE(shows_text(200, 55, "Escape: cancel", psp_sdl_rgb(0, 176, 176)));
         })
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(shows_text(180, 70, "File loaded !", psp_sdl_rgb(255, 255, 0))); })
+        .check([] {
+            EXPECT_TRUE(shows_text(180, 70, "File loaded !", psp_sdl_rgb(255, 255, 0)));
+            EXPECT_TRUE(shows_text(180, 80, "Machine reset !", psp_sdl_rgb(255, 255, 0)));
+        })
         .tap(SDLK_RETURN)  // the browser again, in the same folder on the same line
         .check([&] { EXPECT_TRUE(shows_text(10, 25, game, white())); })
         .tap(SDLK_ESCAPE)  // cancelled: no message
