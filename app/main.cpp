@@ -99,8 +99,10 @@ command_line parse_command_line(int argc, char** argv) {
         usage_error();
     const char* path = argv[first];
     if (thom_start_file_kind(path) == FMGR_FORMAT_NONE) {
+        // A file the program cannot take is 1, as one that is missing; 2 is a
+        // wrong command line.
         std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap, .fd or .m7 file\n", path);
-        std::exit(2);
+        std::exit(1);
     }
     to7_open_failure why{};
     if (!to7_open_regular(path, "rb", &why)) {
