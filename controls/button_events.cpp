@@ -41,6 +41,7 @@ constexpr button_row kKeyboard[] = {
 constexpr SDLKey kFullscreenKey = SDLK_F11;
 constexpr SDLKey kSaveStateKey = SDLK_F5;
 constexpr SDLKey kLoadStateKey = SDLK_F8;
+constexpr SDLKey kBreakKey = SDLK_PAUSE;
 // Fast-forward keys hold no button: they stay out of the mapping layers.
 constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0}, {SDLK_F9, 0}};
 
@@ -89,6 +90,7 @@ uint32_t loc_joy_rows = 0;
 uint32_t loc_hat_bits = 0;
 uint32_t loc_axis_bits = 0;
 uint32_t loc_state_keys = 0;
+bool loc_break_key = false;
 bool loc_pad_in_use = false;  // the last button change came from a pad
 
 std::span<const button_row> joystick_rows() {
@@ -211,6 +213,10 @@ bool gp2x_apply_event(const SDL_Event& event) {
                 loc_state_keys |= event.key.keysym.sym == kSaveStateKey ? GP2X_STATE_SAVE : GP2X_STATE_LOAD;
             return false;
         }
+        if (event.key.keysym.sym == kBreakKey) {
+            loc_break_key = loc_break_key || event.type == SDL_KEYDOWN;
+            return false;
+        }
         if (set_row(kFastForwardKeys, loc_fast_forward_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN))
             return false;
         if (!set_row(kKeyboard, loc_key_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN)) return false;
@@ -248,6 +254,12 @@ void gp2x_release_all() {
 void gp2xSetJoystickNumbering(gp2x_joystick_numbering numbering) {
     loc_numbering = numbering;
     loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
+}
+
+bool gp2x_take_break_key() {
+    const bool pressed = loc_break_key;
+    loc_break_key = false;
+    return pressed;
 }
 
 uint32_t gp2x_take_state_keys() {
