@@ -2,6 +2,7 @@
 // own calls. newlib's open flags are BSD's and its stat has 64-bit times:
 // both are translated here, nowhere else.
 #include <fcntl.h>
+#include <poll.h>
 #include <stdarg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -229,6 +230,10 @@ ssize_t pread(int fd, void* buf, size_t n, off_t offset) {
     const long long wide = offset;
     return kernel::call_with<kernel::nr_pread>(fd, buf, n, static_cast<long>(wide & 0xffffffff),
                                                static_cast<long>(wide >> 32));
+}
+
+int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
+    return static_cast<int>(kernel::call_with<kernel::nr_poll>(fds, count, timeout_ms));
 }
 
 int ioctl(int fd, unsigned long request, ...) {
