@@ -50,14 +50,15 @@ constexpr std::array<menu_item, SET_COUNT> menu_list = {{
     {"Clock frequency    :", 85},
     {"Basic version      :", 95},
     {"Cassette           :", 105},
-    {"Load settings", 115},
-    {"Save settings", 125},
-    {"Reset settings", 135},
-    {"Back to Menu", 155},
+    {"Load settings", 125},
+    {"Save settings", 135},
+    {"Reset settings", 145},
+    {"Back to Menu", 165},
 }};
 
+// Right of the short action labels, where no value is drawn.
 constexpr int MESSAGE_X = 170;
-constexpr int MESSAGE_Y = 110;
+constexpr int MESSAGE_Y = 135;
 
 // The working copies, one per item up to the cassette, each tied to its THOM field.
 struct working {

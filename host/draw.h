@@ -32,6 +32,10 @@ void psp_sdl_back2_print(int x, int y, const char* text, int colour);
 void psp_sdl_flip();
 void psp_sdl_save_png(const char* path);
 void psp_sdl_save_screenshot();
+// The number the next screenshot takes: at the first shot of a run (or
+// after a reset of the cycle) the first free name, else the one after the
+// newest when all ten are taken.
+int psp_sdl_next_screenshot_id();
 // The next screenshot looks again for the first free name of the cycle, as
 // the first one of a run does.
 void psp_sdl_reset_screenshot_cycle();

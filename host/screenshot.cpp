@@ -115,12 +115,16 @@ int first_free_shot() {
 
 void psp_sdl_save_png(const char* path) { save_png(path); }
 
-void psp_sdl_save_screenshot() {
+int psp_sdl_next_screenshot_id() {
     if (!loc_cycle_started) {
         THOM.psp_screenshot_id = first_free_shot();
         loc_cycle_started = true;
     }
-    const int id = ((THOM.psp_screenshot_id % kShots) + kShots) % kShots;
+    return ((THOM.psp_screenshot_id % kShots) + kShots) % kShots;
+}
+
+void psp_sdl_save_screenshot() {
+    const int id = psp_sdl_next_screenshot_id();
     char path[THOM_TEXT_SIZE];
     if (shot_path(id, path)) save_png(path);
     THOM.psp_screenshot_id = (id + 1) % kShots;

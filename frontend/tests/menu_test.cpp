@@ -209,6 +209,23 @@ TEST_F(Menus, ScreenshotIsTakenAfterTheMenuHasGone) {
     psp_screenshot_mode = 0;
 }
 
+TEST_F(Menus, SaveScreenshotShowsTheNumberTheNextShotTakes) {
+    for (int i = 0; i < 3; ++i)
+        std::ofstream("scr/screenshot_" + std::to_string(i) + ".png") << "taken";
+    psp_sdl_reset_screenshot_cycle();  // as at the start of a run
+    script s;
+    s.select(0, kMainCount, main_selected)
+        .check([] { EXPECT_TRUE(shows_text(120, 15, "3   ", white())); })
+        .tap(SDLK_RETURN);
+    s.run(psp_main_menu);
+    psp_screenshot_mode = 0;
+    psp_sdl_save_screenshot();
+    EXPECT_TRUE(fs::exists("scr/screenshot_3.png"));
+    script again;
+    again.check([] { EXPECT_TRUE(shows_text(120, 15, "4   ", white())); }).tap(SDLK_ESCAPE);
+    again.run(psp_main_menu);
+}
+
 TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
     std::ofstream("k7/game.k7", std::ios::binary) << "XY";
     std::ofstream("k7/other.k7", std::ios::binary) << "XY";
@@ -271,6 +288,30 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
     s.run(psp_main_menu);
 }
 
+TEST_F(Menus, BrowserStartsAtTheTopWhenTheKeptSelectionIsPastTheList) {
+    for (const char* f : {"k7/a.k7", "k7/b.k7", "k7/c.k7"})
+        std::ofstream(f, std::ios::binary) << "XY";
+    const int cyan = psp_sdl_rgb(0, 176, 176);
+    script s;
+    s.select(4, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .taps(SDLK_DOWN, 3)
+        .check([] { EXPECT_TRUE(shows_text(0, 45, "c.k7" + std::string(26, ' '), white())); })
+        .tap(SDLK_RETURN)  // loads c.k7, the fourth line
+        .check([] {
+            fs::remove("k7/a.k7");
+            fs::remove("k7/b.k7");
+        })
+        .tap(SDLK_RETURN)
+        .check([&] {
+            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), white())) << "the first entry";
+            EXPECT_TRUE(shows_text(0, 25, "c.k7" + std::string(26, ' '), cyan));
+        })
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+}
+
 TEST_F(Menus, ExitWaitsForX) {
     script s;
     s.select(15, kMainCount, main_selected).tap(SDLK_RETURN).check([] {
@@ -300,7 +341,7 @@ const char* const kSetLabels[] = {"Sound enable       :", "Active Joystick    :"
                                   "Joystick as cursor :", "Clock frequency    :", "Basic version      :",
                                   "Cassette           :", "Load settings",        "Save settings",
                                   "Reset settings",       "Back to Menu"};
-constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 115, 125, 135, 155};
+constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 125, 135, 145, 165};
 constexpr int kSetCount = 14;
 
 bool set_shows(int item, const std::string& value) {
@@ -346,13 +387,46 @@ TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
         .check([] { EXPECT_TRUE(set_shows(4, "yes ")); })
         .select(11, kSetCount, set_selected)
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(shows_text(170, 110, "File saved !", psp_sdl_rgb(255, 255, 0))); })
+        .check([] { EXPECT_TRUE(shows_text(170, 135, "File saved !", psp_sdl_rgb(255, 255, 0))); })
         .tap(SDLK_ESCAPE);
     s.run(psp_settings_menu);
     std::ifstream in("set/default.set");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("thom_view_fps=1\n"), std::string::npos) << text;
     EXPECT_EQ(THOM.thom_view_fps, 1) << "saving applies";
+}
+
+TEST_F(Menus, SettingsMessagesCoverNoLineOfTheMenu) {
+    const char* const values[] = {"yes ", "player 1  ", "50 fps ", "0   ", "no  ",
+                                  "normal       ", "no  ", "200 ", "1.0 128   ", "read only "};
+    // Every label and value as drawn with the selection on Save settings.
+    const auto menu_intact = [values] {
+        for (int i = 0; i < kSetCount; ++i) {
+            const int colour = i == 11 ? white() : psp_sdl_rgb(0, 176, 176);
+            EXPECT_TRUE(shows_text(10, kSetY[i], kSetLabels[i], colour)) << kSetLabels[i];
+            if (i <= 9) {
+                EXPECT_TRUE(shows_text(140, kSetY[i], values[i], colour)) << kSetLabels[i];
+            }
+        }
+    };
+    fs::remove_all("set");
+    script s;
+    s.select(11, kSetCount, set_selected)
+        .hold(SDLK_RETURN, 60)
+        .check([&] {
+            EXPECT_TRUE(shows_text(170, 135, "Can't save file !", psp_sdl_rgb(255, 0, 0)));
+            menu_intact();
+        })
+        .select(12, kSetCount, set_selected)
+        .hold(SDLK_RETURN, 60)
+        .check([&] {
+            EXPECT_TRUE(shows_text(170, 135, "Reset Settings !", psp_sdl_rgb(255, 0, 0)));
+            for (int i = 10; i < kSetCount; ++i)
+                EXPECT_TRUE(shows_text(10, kSetY[i], kSetLabels[i], i == 12 ? white() : psp_sdl_rgb(0, 176, 176)));
+            EXPECT_TRUE(shows_text(140, kSetY[9], values[9], psp_sdl_rgb(0, 176, 176)));
+        })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_settings_menu);
 }
 
 TEST_F(Menus, CassetteSettingTogglesAndAppliesToTheLoadedTape) {
