@@ -152,7 +152,7 @@ TEST_F(Menus, CommandsNameTheCassetteOnlyWithBasic128AndNoDisk) {
         {1, 1, nullptr, 7, "LOADM\"\",,R\n"},
         {0, 0, nullptr, 8, "LOAD\"\",,R\n"},
         {0, 1, nullptr, 9, "RUN\"CASS:\"\n"},
-        {0, 1, "default=EXEC&H6000\n", 9, "EXEC&H6000"},
+        {0, 1, "default=EXEC&H6000\n", 9, "EXEC&H6000\n"},  // entered as the built-in ones are
     };
     for (const Case& c : cases) {
         THOM.thom_media = c.media;
