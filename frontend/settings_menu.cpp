@@ -224,6 +224,9 @@ int psp_settings_menu() {
                 if (result == 1) {
                     message("File loaded !", psp_sdl_rgb(255, 255, 0));
                     take_from_thom();
+                    // A cartridge and a reset: on Select, as any change here.
+                    if (thom_settings_file_basic() >= 0)
+                        copies[SET_BASIC].value = thom_settings_file_basic();
                 } else if (result == -1) {
                     message("Can't load file !", psp_sdl_rgb(255, 0, 0));
                 }

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/buttons.h"
 #include "controls/kbd.h"
@@ -21,6 +23,7 @@
 #include "host/draw.h"
 #include "host/screen.h"
 #include "machine/memory.h"
+#include "machine/to7.h"
 #include "media/k7.h"
 
 namespace controls_test {
@@ -427,6 +430,40 @@ TEST_F(Menus, SettingsMessagesCoverNoLineOfTheMenu) {
         })
         .tap(SDLK_ESCAPE);
     s.run(psp_settings_menu);
+}
+
+TEST_F(Menus, ABasicVersionLoadedFromAFileWaitsForSelect) {
+    fs::create_directory("memo7");
+    for (auto [name, label] : {std::pair{"basic.m7", "X ONE"}, {"basic128.m7", "X 128"}}) {
+        std::vector<uint8_t> image(16384, 0);
+        std::memcpy(image.data(), label, std::strlen(label));
+        std::ofstream(fs::path("memo7") / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    ASSERT_NE(to7_LoadMemo7("./memo7/basic128.m7"), 0);
+    std::ofstream("set/one.set") << "thom_basic_128=0\n";
+    const auto load_file = [](script& s) {
+        s.select(10, kSetCount, set_selected)
+            .tap(SDLK_RETURN)
+            .tap(SDLK_DOWN)  // "..", then one.set
+            .tap(SDLK_RETURN)
+            .check([] { EXPECT_TRUE(shows_text(170, 135, "File loaded !", psp_sdl_rgb(255, 255, 0))); })
+            .tap(SDLK_LEFT)  // nothing, once the message has gone
+            .check([] { EXPECT_TRUE(shows_text(140, kSetY[8], "1.0       ", psp_sdl_rgb(0, 176, 176))); });
+    };
+    script a;
+    load_file(a);
+    a.tap(SDLK_ESCAPE);  // A changes nothing
+    a.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_basic_128, 1);
+    EXPECT_EQ(std::string(to7_GetMemo7Label()).substr(0, 3), "128") << "the machine was not reset with the other cartridge";
+
+    script b;
+    load_file(b);
+    b.tap(SDLK_TAB);  // Select applies it
+    b.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_basic_128, 0);
+    EXPECT_EQ(std::string(to7_GetMemo7Label()).substr(0, 3), "ONE");
 }
 
 TEST_F(Menus, CassetteSettingTogglesAndAppliesToTheLoadedTape) {
