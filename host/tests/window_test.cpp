@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -373,6 +374,41 @@ TEST_F(StartFileWindow, TheDemoRunsByItself) {
     const std::optional<png_picture> shot = screenshot(4, 0);
     ASSERT_TRUE(shot.has_value());
     EXPECT_GE(ball_column(*shot, line), 0) << "the demo shows its ball";
+    x->request_close(w);
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+}
+
+// The same program named in run.txt: its own command, typed and entered.
+class RunTxtStartWindow : public StartFileWindow {
+protected:
+    void prepare() override {
+        FreeRomWindow::prepare();
+        std::ofstream(dir.path / "run.txt") << "demo=LOADM\"\",,R\n";
+    }
+};
+
+TEST_F(RunTxtStartWindow, TheCommandOfRunTxtIsEntered) {
+    // Screenshots until the ball shows: the menu opens only once the typing
+    // is over, and the tape takes its time.
+    int from = 4;  // the menu's selection starts on Load K7
+    int shots = 0;
+    bool ball = false;
+    for (int tries = 0; tries < 6 && !ball; ++tries) {
+        std::this_thread::sleep_for(tries == 0 ? 8s : 2s);
+        keys("Tab");
+        if (!shows_menu())
+            continue;
+        std::string ups;
+        for (int i = 0; i < from; ++i)
+            ups += "Up ";
+        keys(ups + "Return");
+        from = 0;
+        const fs::path shot = dir.path / "scr" / ("screenshot_" + std::to_string(shots++) + ".png");
+        std::optional<png_picture> pic;
+        eventually(20s, [&] { return fs::exists(shot) && (pic = read_png(shot)).has_value(); });
+        ball = pic && ball_column(*pic, 20 + 154) >= 0;
+    }
+    EXPECT_TRUE(ball) << "the demo shows its ball";
     x->request_close(w);
     EXPECT_EQ(program->wait_for(20s), 0) << program->err();
 }
