@@ -9,13 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/screen.h"
 #include "controls/buttons.h"
+#include "frontend/hand_down.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
-#include "host/screen.h"
-#include "host/sound.h"
-#include "host/video.h"
+#include "machine/sound.h"
 #include "machine/to7.h"
+#include "machine/video.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 2000;
+    thom_hand_down();
     if (chdir(BENCH_FF_DIR) != 0 || !psp_sdl_open_display()) {
         std::fprintf(stderr, "fast_forward_bench: no display or no folder %s\n", BENCH_FF_DIR);
         return 1;

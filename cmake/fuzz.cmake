@@ -20,8 +20,8 @@ endif()
 function(to7_fuzz_target name)
   cmake_parse_arguments(FUZZ "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${FUZZ_SOURCES})
-  # The front end's libraries call one another both ways: the linker scans
-  # them as one group, whatever a target pulls in of each.
+  # The linker scans the libraries as one group, in whatever order a target
+  # names them.
   target_link_libraries(${name} PRIVATE -Wl,--start-group ${FUZZ_LIBS} -Wl,--end-group)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)

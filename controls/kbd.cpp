@@ -9,16 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/keys.h"
-#include "controls/button_events.h"
 #include "controls/mapping.h"
 #include "controls/pc_keyboard.h"
 #include "controls/vkbd.h"
-#include "frontend/menu.h"
-#include "frontend/settings.h"
-#include "frontend/state_files.h"
-#include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/ticks.h"
 #include "machine/to7.h"
@@ -59,7 +55,8 @@ void (*command_paste_stopped)() = nullptr;
 // down: they do not stop it.
 constexpr uint32_t kPasteKeepingButtons = GP2X_FAST_FORWARD_BUTTONS;
 
-void (*loc_main_menu)() = psp_main_menu;
+kbd_front_end loc_front_end{};
+void (*loc_main_menu)() = nullptr;  // null: the front end's
 std::optional<std::string> loc_start_command;  // typed in place of the menu at the end of the start-up wait
 
 void press_key(int key, int down) {
@@ -81,7 +78,7 @@ void startup_pass() {
     if (!first_time_begun) {
         // Once: the program's own mapping replaces the defaults for the whole wait.
         psp_kbd_reset_mapping();
-        thom_kbd_load();
+        if (loc_front_end.load_program_mapping) loc_front_end.load_program_mapping();
     }
     gp2xCtrlData sample;
     gp2xCtrlPeekBufferPositive(&sample);
@@ -193,16 +190,16 @@ int psp_update_keys() {
     else
         normal_pass();
     const uint32_t state_keys = gp2x_take_state_keys();
-    if (state_keys & GP2X_STATE_SAVE)
-        thom_save_state();
-    if (state_keys & GP2X_STATE_LOAD)
-        thom_load_state();
+    if ((state_keys & GP2X_STATE_SAVE) && loc_front_end.save_state)
+        loc_front_end.save_state();
+    if ((state_keys & GP2X_STATE_LOAD) && loc_front_end.load_state)
+        loc_front_end.load_state();
     return 0;
 }
 
 void thom_decode_key(int slot, int pressed) {
     if (slot < 0 || slot >= KBD_ALL_BUTTONS) return;
-    if (!THOM.psp_joystick_cursor) {
+    if (!(loc_front_end.joystick_cursor && *loc_front_end.joystick_cursor)) {
         // The stick drives slots 13 to 16 unless it is the cursor.
         if (slot < 4) slot += KBD_SLOT_JOY_UP;
         else if (slot >= KBD_SLOT_JOY_UP) slot -= KBD_SLOT_JOY_UP;
@@ -269,8 +266,13 @@ void psp_kbd_display_active_mapping() {
     psp_sdl_fill_rectangle(309, 0, 10, 3, kbd_rtrigger_mapping_active ? blue : 0, 0);
 }
 
-void psp_kbd_run_main_menu() { loc_main_menu(); }
-void psp_kbd_set_main_menu(void (*menu)()) { loc_main_menu = menu ? menu : psp_main_menu; }
+void psp_kbd_set_front_end(const kbd_front_end& front_end) { loc_front_end = front_end; }
+
+void psp_kbd_run_main_menu() {
+    void (*menu)() = loc_main_menu ? loc_main_menu : loc_front_end.main_menu;
+    if (menu) menu();
+}
+void psp_kbd_set_main_menu(void (*menu)()) { loc_main_menu = menu; }
 
 void psp_kbd_set_start_command(const std::string& command) { loc_start_command = command; }
 

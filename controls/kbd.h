@@ -33,9 +33,20 @@ void psp_kbd_reset_mapping();
 void psp_kbd_wait_no_button();
 void psp_kbd_display_active_mapping();
 
+// What the key pass reaches in the front end, handed down as the program
+// starts; an entry left empty does nothing (a null cursor switch reads 0).
+struct kbd_front_end {
+    void (*main_menu)();             // what Select and the start-up wait open
+    void (*load_program_mapping)();  // once, as the start-up wait begins
+    int (*save_state)();             // the state keys
+    int (*load_state)();
+    const int* joystick_cursor;  // nonzero: the stick is the cursor keys
+};
+void psp_kbd_set_front_end(const kbd_front_end& front_end);
+
 // Runs the main menu as the key pass and the virtual keyboard open it.
 void psp_kbd_run_main_menu();
-// The menu they open; null restores psp_main_menu.
+// The menu they open; null restores the front end's main menu.
 void psp_kbd_set_main_menu(void (*menu)());
 // At the end of a start-up wait of 2 s, types `command` (nothing when it is
 // empty) in place of opening the main menu: a program named on the command

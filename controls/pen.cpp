@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/video.h"
+#include "machine/video.h"
 
 psp_pen_point psp_pen_position(int x, int y, const psp_pen_view& view) {
     const int scale = std::max(view.scale, 1);

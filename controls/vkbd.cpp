@@ -7,6 +7,7 @@
 #include "controls/buttons.h"
 #include "controls/vkbd_layout.h"
 #include "controls/vkbd_skin.h"
+#include "host/draw.h"
 
 namespace {
 
@@ -78,4 +79,11 @@ void vkbd_moveTo(int dx, int dy) {
     if (!vkbd_screen) return;
     moved_x = vkbd_screen->w - kPictureSize + dx;
     moved_y = vkbd_screen->h - kPictureSize + dy;
+}
+
+int psp_sdl_init() {
+    if (!psp_sdl_open_display()) return 0;
+    vkbd_load();
+    vkbd_set_screen(back_surface);
+    return 1;
 }

@@ -24,5 +24,9 @@ void vkbd_hold(uint32_t mask);
 // The current skin's directory name ("default/"), or "" before the first load.
 const char* vkbd_skin_name();
 
+// The display (psp_sdl_open_display) with the keyboard's skins loaded onto
+// it; 1 on success.
+int psp_sdl_init();
+
 void psp_kbd_enter_vkbd();
 int psp_kbd_is_vkbd_mode();

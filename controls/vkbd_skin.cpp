@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "controls/vkbd.h"
-#include "frontend/fmgr.h"
 #include "host/draw.h"
 
 int psp_kbd_skin = -1;
 int psp_kbd_last_skin = 0;
 
 namespace {
+
+vkbd_dir_lister loc_dir_lister = nullptr;
 
 constexpr const char* kSkinRoot = "./graphics/";
 constexpr int kMaxSkins = 128;
@@ -62,7 +63,8 @@ std::string load_set(int skin, picture_set& set) {
 
 void list_skins() {
     psp_kbd_skin_first = false;
-    psp_fmgr_get_dir_list(kSkinRoot, kMaxSkins, psp_kbd_skin_dir);
+    psp_kbd_skin_dir.clear();
+    if (loc_dir_lister) loc_dir_lister(kSkinRoot, kMaxSkins, psp_kbd_skin_dir);
     if (psp_kbd_skin_dir.empty()) fail("no keyboard skin in %s directory !\n", kSkinRoot);
     psp_kbd_last_skin = static_cast<int>(psp_kbd_skin_dir.size()) - 1;
     if (psp_kbd_skin >= 0 && psp_kbd_skin <= psp_kbd_last_skin) return;
@@ -115,3 +117,5 @@ const char* vkbd_skin_name() {
     if (psp_kbd_skin < 0 || psp_kbd_skin >= static_cast<int>(psp_kbd_skin_dir.size())) return "";
     return psp_kbd_skin_dir[psp_kbd_skin].c_str();
 }
+
+void vkbd_set_dir_lister(vkbd_dir_lister list) { loc_dir_lister = list; }

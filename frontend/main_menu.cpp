@@ -6,10 +6,10 @@
 
 #include "controls/buttons.h"
 #include "controls/kbd.h"
-#include "controls/kbd_menu.h"
 #include "frontend/commands.h"
 #include "frontend/fmgr.h"
 #include "frontend/help.h"
+#include "frontend/kbd_menu.h"
 #include "frontend/menu.h"
 #include "frontend/menu_common.h"
 #include "frontend/programs.h"
@@ -18,7 +18,6 @@
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
-#include "host/screen.h"
 #include "machine/error.h"
 #include "media/k7.h"
 

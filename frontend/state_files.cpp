@@ -9,7 +9,7 @@
 #include "frontend/settings.h"
 #include "frontend/thom.h"
 #include "machine/error.h"
-#include "machine/state.h"
+#include "media/state.h"
 
 int thom_state_slot = 0;
 

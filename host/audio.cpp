@@ -7,17 +7,23 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "controls/buttons.h"
-#include "frontend/thom.h"
-#include "host/sound.h"
+#include "machine/sound.h"
 
 namespace {
-// The pause and sound switches live in the THOM record, written on the main
-// thread; they are read here through atomic references, and their writers
-// store them the same way (or under SDL_LockAudio).
+// The pause and sound switches live in the front end's settings record,
+// written on the main thread; they are read here through atomic references,
+// and their writers store them the same way (or under SDL_LockAudio).
 static_assert(std::atomic_ref<int>::required_alignment <= alignof(int));
 
 int shared_flag(int& field) { return std::atomic_ref<int>(field).load(std::memory_order_relaxed); }
+
+// Until the switches are handed down: running, and silent.
+int loc_own_paused = 0;
+int loc_own_enabled = 0;
+int* loc_paused = &loc_own_paused;
+int* loc_enabled = &loc_own_enabled;
+int no_volume() { return 0; }
+int (*loc_volume)() = no_volume;
 
 void lock_audio() { SDL_LockAudio(); }
 void unlock_audio() { SDL_UnlockAudio(); }
@@ -40,12 +46,18 @@ int InitSound() {
     to7_sound_set_lock(lock_audio, unlock_audio);
     std::memset(sdl_sound_buffer, 0, sizeof sdl_sound_buffer);
     SDL_PauseAudio(0);
-    std::atomic_ref<int>(THOM.audio_paused).store(0, std::memory_order_relaxed);
+    std::atomic_ref<int>(*loc_paused).store(0, std::memory_order_relaxed);
     return 0;
 }
 
 void loc_SoundCallback(void*, uint8_t* stream, int length) {
-    const bool paused = shared_flag(THOM.audio_paused) != 0;
-    const bool enabled = shared_flag(THOM.thom_snd_enable) != 0;
-    to7_sound_fill(stream, length, paused, enabled, gp2xGetSoundVolume() * TO7_SOUND_MAX_VOLUME / 100);
+    const bool paused = shared_flag(*loc_paused) != 0;
+    const bool enabled = shared_flag(*loc_enabled) != 0;
+    to7_sound_fill(stream, length, paused, enabled, loc_volume() * TO7_SOUND_MAX_VOLUME / 100);
+}
+
+void audio_follow(int* paused, int* enabled, int (*volume)()) {
+    loc_paused = paused ? paused : &loc_own_paused;
+    loc_enabled = enabled ? enabled : &loc_own_enabled;
+    loc_volume = volume ? volume : no_volume;
 }

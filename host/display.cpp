@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "assets/font_6x10.h"
-#include "controls/vkbd.h"
 #include "host/draw.h"
 #include "host/draw_surface.h"
 
@@ -74,13 +73,6 @@ int psp_sdl_open_display() {
     if (!back_surface) return 0;
     clear_both_buffers();
     SDL_ShowCursor(SDL_DISABLE);
-    return 1;
-}
-
-int psp_sdl_init() {
-    if (!psp_sdl_open_display()) return 0;
-    vkbd_load();
-    vkbd_set_screen(back_surface);
     return 1;
 }
 

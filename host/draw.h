@@ -14,7 +14,6 @@ extern const uint8_t* psp_font;  // glyph c at c * psp_font_height, one byte a r
 extern int psp_font_width;
 extern int psp_font_height;
 
-int psp_sdl_init();  // 1 on success
 // The display alone, without the virtual keyboard's skins: SDL with video
 // and joystick, the font, the video mode cleared black in both buffers, the
 // cursor hidden. 1 on success, 0 when SDL or the video mode fails (then
@@ -36,9 +35,16 @@ void psp_sdl_save_screenshot();
 // after a reset of the cycle) the first free name, else the one after the
 // newest when all ten are taken.
 int psp_sdl_next_screenshot_id();
+// Frames still to present before the requested screenshot is saved; the
+// main menu's Save Screenshot sets it to 10.
+extern int psp_screenshot_mode;
 // The next screenshot looks again for the first free name of the cycle, as
 // the first one of a run does.
 void psp_sdl_reset_screenshot_cycle();
+// Screenshots go to "<home_dir>/scr/screenshot_<n>.png", n taken from and
+// moved on in *next_id: both belong to the front end's settings, handed down
+// as the program starts (until then ".", and a count of the toolkit's own).
+void psp_sdl_set_screenshot_place(const char* home_dir, int* next_id);
 // Replaces the menu background by the picture at `path` (any format the
 // image loader reads), drawn from (0, 0) and black where it does not reach.
 // 1 loaded; 0 unreadable, and the background is then black.

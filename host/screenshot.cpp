@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/draw_surface.h"
 #include "machine/file.h"
@@ -20,7 +19,13 @@ constexpr int W = PSP_SDL_SCREEN_WIDTH;
 constexpr int H = PSP_SDL_SCREEN_HEIGHT;
 constexpr int kShots = 10;  // screenshot_0 to screenshot_9, then round again
 
+constexpr int kPathSize = 256;  // the front end's text size
+
 bool loc_cycle_started = false;
+// Handed down by the front end, whose settings record holds both.
+const char* loc_home_dir = ".";
+int loc_own_next_shot = 0;
+int* loc_next_shot = &loc_own_next_shot;
 
 uint8_t channel(uint16_t p, Uint32 mask, Uint8 shift, Uint8 loss) {
     return static_cast<uint8_t>(((p & mask) >> shift) << loss);
@@ -87,9 +92,9 @@ bool save_png(const char* path) {
     return false;
 }
 
-bool shot_path(int id, char (&path)[THOM_TEXT_SIZE]) {
-    const int n = std::snprintf(path, sizeof path, "%s/scr/screenshot_%d.png", THOM.home_dir, id);
-    return n >= 0 && n < THOM_TEXT_SIZE;
+bool shot_path(int id, char (&path)[kPathSize]) {
+    const int n = std::snprintf(path, sizeof path, "%s/scr/screenshot_%d.png", loc_home_dir, id);
+    return n >= 0 && n < kPathSize;
 }
 
 // The first name of the cycle not yet taken; when all are, the one after the
@@ -98,7 +103,7 @@ int first_free_shot() {
     int newest = -1;
     std::filesystem::file_time_type newest_time{};
     for (int id = 0; id < kShots; id++) {
-        char path[THOM_TEXT_SIZE];
+        char path[kPathSize];
         if (!shot_path(id, path)) return 0;
         std::error_code ec;
         const auto time = std::filesystem::last_write_time(path, ec);
@@ -113,21 +118,28 @@ int first_free_shot() {
 
 }  // namespace
 
+int psp_screenshot_mode = 0;
+
 void psp_sdl_save_png(const char* path) { save_png(path); }
 
 int psp_sdl_next_screenshot_id() {
     if (!loc_cycle_started) {
-        THOM.psp_screenshot_id = first_free_shot();
+        *loc_next_shot = first_free_shot();
         loc_cycle_started = true;
     }
-    return ((THOM.psp_screenshot_id % kShots) + kShots) % kShots;
+    return ((*loc_next_shot % kShots) + kShots) % kShots;
 }
 
 void psp_sdl_save_screenshot() {
     const int id = psp_sdl_next_screenshot_id();
-    char path[THOM_TEXT_SIZE];
+    char path[kPathSize];
     if (shot_path(id, path)) save_png(path);
-    THOM.psp_screenshot_id = (id + 1) % kShots;
+    *loc_next_shot = (id + 1) % kShots;
 }
 
 void psp_sdl_reset_screenshot_cycle() { loc_cycle_started = false; }
+
+void psp_sdl_set_screenshot_place(const char* home_dir, int* next_id) {
+    loc_home_dir = home_dir ? home_dir : ".";
+    loc_next_shot = next_id ? next_id : &loc_own_next_shot;
+}

@@ -4,17 +4,19 @@
 #include <array>
 #include <iterator>
 
-#include "frontend/thom.h"
-#include "host/video.h"
 #include "machine/memory.h"
 #include "machine/registers.h"
 #include "machine/to7.h"
+#include "machine/video.h"
 
 int key_row[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 int mouse_x = 0;
 int mouse_y = 0;
 
 namespace {
+
+constexpr int kFirstJoystick = 0;
+const int* loc_active_joystick = &kFirstJoystick;
 
 struct row_mask {
     int row;  // 0-7; 8-15: the same row with SHIFT; -1: no matrix position
@@ -98,7 +100,7 @@ void hold_key(int key, bool down, bool shifted) {
 void plant(int address, uint8_t value) { mem.mon.bank[0][address - 0xE000] = value; }
 
 void press_direction(int key, int down) {
-    const int stick = THOM.psp_active_joystick ? 1 : 0;
+    const int stick = *loc_active_joystick ? 1 : 0;
     joystick& j = stick ? j1_dir : j0_dir;
     const int d = key_to_row_mask[key].mask << (4 * stick);
     if (down) {
@@ -116,7 +118,7 @@ void press_direction(int key, int down) {
 }
 
 void press_fire(int down) {
-    const int bit = THOM.psp_active_joystick ? 0x80 : 0x40;
+    const int bit = *loc_active_joystick ? 0x80 : 0x40;
     if (down) {
         pia_ext.portb.idr &= ~bit;
         pia_ext.porta.cr &= ~0x80;
@@ -199,6 +201,8 @@ void SetNoCapsLed(int state) {
     last_caps_led = state;
     to7_SetNoCapsLed(state);
 }
+
+void SetActiveJoystickSource(const int* active) { loc_active_joystick = active ? active : &kFirstJoystick; }
 
 void to7_HandleMouseMotion(int x, int y) {
     mouse_x = x;

@@ -20,6 +20,9 @@ void InitMouse();     // the light-pen trap
 void ResetKeyboard(int mask, int value);
 void ResetMouse();
 void SetNoCapsLed(int state);
+// Which emulated joystick (0 or 1, any nonzero value is 1) the stick and fire
+// keys drive: a setting of the front end, read where it stands at each key.
+void SetActiveJoystickSource(const int* active);
 
 // Trap services: register fields of the trap's MC6809_REGS.
 void DoKeyShift(int* b, int* cc);

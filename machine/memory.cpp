@@ -3,11 +3,11 @@
 #include <array>
 #include <cstring>
 
-#include "host/video.h"
 #include "machine/bios.h"
 #include "machine/error.h"
 #include "machine/registers.h"
 #include "machine/to7.h"
+#include "machine/video.h"
 
 mem_t mem;
 mempager_t mempager;

@@ -1,12 +1,12 @@
 #include "machine/registers.h"
 
-#include "host/sound.h"
-#include "host/video.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
+#include "machine/sound.h"
 #include "machine/timer.h"
-#include "media/disk.h"
+#include "machine/video.h"
 
+int disk_ctrl[6];
 pia_t pia_int;
 pia_t pia_ext;
 mc6846_t mc6846;

@@ -44,6 +44,9 @@ struct mb_t {
     uint64_t target_clock;
 };
 
+// Disk controller registers: zeroed by the cold reset, read at $E7D0-$E7D8.
+extern int disk_ctrl[6];
+
 extern pia_t pia_int;  // system PIA: keyboard, data bank
 extern pia_t pia_ext;  // extension PIA: joysticks, sound converter
 extern mc6846_t mc6846;

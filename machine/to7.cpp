@@ -5,13 +5,12 @@
 #include <new>
 
 #include "cpu/mc6809.h"
+#include "machine/bios.h"
 #include "machine/file.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "machine/registers.h"
 #include "machine/timer.h"
-#include "media/disk.h"
-#include "media/k7.h"
 
 int to7_alive = 0;
 mb_t mb;
@@ -94,8 +93,8 @@ int to7_Init(int controller) {
     // Each plants its traps into the monitor bank just loaded.
     InitKeyboard();
     InitMouse();
-    InitDisk();
-    InitK7();
+    if (to7_media.init_disk) to7_media.init_disk();
+    if (to7_media.init_k7) to7_media.init_k7();
 
     to7_alive = 1;
     if (!exit_registered) {
@@ -113,7 +112,7 @@ void to7_Exit() {
 
 void to7_Reset() {
     mc6809_Reset();
-    to7_SetK7Counter(0);
+    if (to7_media.rewind_k7) to7_media.rewind_k7();
 }
 
 void to7_ColdReset() {

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "machine/error.h"
+#include "machine/file.h"
 #include "machine/memory.h"
 #include "media/drives.h"
-#include "machine/file.h"
 #include "media/sap.h"
-
-int disk_ctrl[6];
 
 int (*to7_DirectReadSector)(int, int, int, int, uint8_t*) = nullptr;
 int (*to7_DirectWriteSector)(int, int, int, int, const uint8_t*) = nullptr;

@@ -13,9 +13,6 @@ inline constexpr int DISK_MODE_READ_WRITE = 3;
 
 enum : int { DISK_EMPTY = 0, DISK_DIRECT = 1, DISK_IMAGE = 2 };
 
-// Controller registers: zeroed by the cold reset, read at $E7D0-$E7D8.
-extern int disk_ctrl[6];
-
 // Host hooks for direct access to a physical drive: 0 on success, else a
 // controller status byte. Empty unless a host installs them.
 extern int (*to7_DirectReadSector)(int drive, int track, int sector, int count, uint8_t* data);

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "host/video.h"
+#include "machine/file.h"
+#include "machine/video.h"
 #include "media/disk.h"
 #include "media/drives.h"
 #include "media/emu_memory.h"
-#include "machine/file.h"
 #include "media/sap.h"
 
 namespace {

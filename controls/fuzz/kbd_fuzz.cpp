@@ -7,6 +7,7 @@
 
 #include "controls/kbd.h"
 #include "controls/mapping.h"
+#include "frontend/hand_down.h"
 #include "frontend/thom.h"
 #include "fuzz/no_display.h"
 #include "fuzz/scratch_file.h"
@@ -17,7 +18,10 @@ fuzz_scratch_file file("to7-kbd-fuzz");
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz_without_display(); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    thom_hand_down();
+    return fuzz_without_display();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (psp_kbd_load_mapping(file.write(data, size)) != 0)

@@ -12,6 +12,7 @@
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/vkbd.h"
+#include "frontend/hand_down.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/ticks.h"
@@ -143,6 +144,7 @@ void install_built_skins() {
 }
 
 void controls::SetUp() {
+    thom_hand_down();
     psp_set_time_source(fake_ticks, fake_delay);
     clear_schedule();
     loc_now = 10000;

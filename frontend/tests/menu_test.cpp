@@ -21,7 +21,6 @@
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
-#include "host/screen.h"
 #include "machine/memory.h"
 #include "machine/to7.h"
 #include "media/k7.h"

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "controls/buttons.h"
+#include "frontend/hand_down.h"
 #include "frontend/thom.h"
 #include "host/audio.h"
-#include "host/sound.h"
+#include "machine/sound.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ class AudioDevice : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        thom_hand_down();
         THOM.audio_paused = 1;
         InitSound();
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frontend/hand_down.h"
 #include "host/draw.h"
 #include "host/tests/draw_support.h"
 
@@ -21,6 +22,7 @@ public:
         ASSERT_NE(mkdtemp(templ.data()), nullptr);
         loc_dir = templ;
         std::filesystem::current_path(loc_dir);
+        thom_hand_down();
         ASSERT_EQ(psp_sdl_open_display(), 1) << SDL_GetError();
     }
     void TearDown() override {

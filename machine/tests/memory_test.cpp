@@ -1,6 +1,6 @@
 // The address map, word accesses at the edges, video redraws and colours.
 #include "fixture.h"
-#include "host/video.h"
+#include "machine/video.h"
 
 namespace machine_test {
 namespace {

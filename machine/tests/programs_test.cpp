@@ -3,7 +3,7 @@
 
 #include "fixture.h"
 #include "frontend/thom.h"
-#include "host/video.h"
+#include "machine/video.h"
 
 namespace machine_test {
 namespace {

@@ -1,8 +1,8 @@
 // Read and write rules of the MC6846 port, the two PIAs and the gate array.
 #include "fixture.h"
-#include "host/sound.h"
 #include "machine/keyboard.h"
 #include "machine/registers.h"
+#include "machine/sound.h"
 
 namespace machine_test {
 namespace {

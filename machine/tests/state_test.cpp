@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "fixture.h"
-#include "host/video.h"
 #include "machine/crc32.h"
 #include "machine/keyboard.h"
-#include "machine/state.h"
+#include "machine/video.h"
 #include "media/disk.h"
 #include "media/k7.h"
+#include "media/state.h"
 #include "media/tests/sap_fixture.h"
 
 namespace machine_test {

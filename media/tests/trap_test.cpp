@@ -8,9 +8,9 @@
 #include <array>
 #include <iterator>
 
-#include "host/video.h"
 #include "machine/memory.h"
 #include "machine/to7.h"
+#include "machine/video.h"
 #include "media/disk.h"
 #include "media/emu_memory.h"
 #include "media/k7.h"

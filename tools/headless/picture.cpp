@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/video.h"
 #include "machine/file.h"
+#include "machine/video.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The key-mapping menu, driven by pushed key events while it runs and
 // checked on the screen it draws.
-#include "controls/kbd_menu.h"
+#include "frontend/kbd_menu.h"
 
 #include <deque>
 #include <filesystem>
@@ -10,9 +10,9 @@
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/mapping.h"
+#include "controls/tests/support.h"
 #include "controls/vkbd.h"
 #include "host/draw.h"
-#include "support.h"
 
 namespace controls_test {
 namespace {

@@ -1,14 +1,14 @@
 // Saved states: the file's frame (magic, version, length, CRC) around the
 // contents, checks before anything is changed, files written whole.
-#include "machine/state.h"
+#include "media/state.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "machine/crc32.h"
 #include "machine/file.h"
-#include "machine/state_record.h"
 #include "machine/to7.h"
+#include "media/state_record.h"
 
 namespace {
 

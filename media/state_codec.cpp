@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "machine/state_record.h"
+#include "media/state_record.h"
 
 namespace {
 

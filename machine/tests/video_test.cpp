@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "host/video.h"
+#include "machine/video.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/machine_start.h"
+#include "media/machine_start.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The key-mapping menu: the skin, and the three layers slot by slot, edited
 // on copies that become the live mappings when the user leaves with Select.
-#include "controls/kbd_menu.h"
+#include "frontend/kbd_menu.h"
 
 #include <array>
 #include <cstdio>

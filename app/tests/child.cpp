@@ -1,4 +1,4 @@
-#include "host/tests/child.h"
+#include "app/tests/child.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -10,10 +10,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/screen.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
+#include "controls/vkbd.h"
 #include "frontend/commands.h"
 #include "frontend/fmgr.h"
+#include "frontend/hand_down.h"
 #include "frontend/programs.h"
 #include "frontend/run.h"
 #include "frontend/settings.h"
@@ -21,11 +24,10 @@
 #include "frontend/thom.h"
 #include "host/audio.h"
 #include "host/draw.h"
-#include "host/machine_start.h"
-#include "host/screen.h"
-#include "host/sound.h"
-#include "host/video.h"
+#include "machine/sound.h"
 #include "machine/to7.h"
+#include "machine/video.h"
+#include "media/machine_start.h"
 #include "platform/clock.h"
 
 int SDL_main(int argc, char** argv);
@@ -108,6 +110,7 @@ int SDL_main(int argc, char** argv) {
         }
         std::snprintf(THOM.home_dir, sizeof THOM.home_dir, ".");
     }
+    thom_hand_down();
 
     if (!psp_sdl_init()) {
         std::fprintf(stderr, "%s\n", SDL_GetError());

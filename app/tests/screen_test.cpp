@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/screen.h"
 #include "controls/buttons.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
-#include "host/screen.h"
 #include "host/tests/draw_support.h"
 #include "host/ticks.h"
-#include "host/video.h"
+#include "machine/video.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
-#include "host/sound.h"
 #include "machine/crc32.h"
-#include "machine/state_record.h"
+#include "machine/registers.h"
+#include "machine/sound.h"
 #include "machine/timer.h"
 #include "media/drives.h"
+#include "media/state_record.h"
 
 namespace {
 

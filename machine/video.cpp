@@ -1,4 +1,4 @@
-#include "host/video.h"
+#include "machine/video.h"
 
 #include <array>
 #include <bit>

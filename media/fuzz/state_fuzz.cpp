@@ -19,9 +19,9 @@
 
 #include "fuzz/scratch_file.h"
 #include "machine/crc32.h"
-#include "machine/state.h"
 #include "machine/to7.h"
 #include "media/k7.h"
+#include "media/state.h"
 
 namespace {
 

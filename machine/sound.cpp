@@ -1,4 +1,4 @@
-#include "host/sound.h"
+#include "machine/sound.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/tests/child.h"
+#include "app/tests/child.h"
 
 namespace {
 

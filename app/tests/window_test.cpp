@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/tests/child.h"
+#include "app/tests/child.h"
 #include "tools/headless/tests/runner_support.h"
 
 namespace {

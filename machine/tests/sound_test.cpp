@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sound.h"
+#include "machine/sound.h"
 
 namespace {
 

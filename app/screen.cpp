@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/screen.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/pc_keyboard.h"
@@ -10,11 +11,8 @@
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/draw_surface.h"
-#include "host/screen.h"
 #include "host/ticks.h"
-#include "host/video.h"
-
-int psp_screenshot_mode = 0;
+#include "machine/video.h"
 
 namespace {
 
