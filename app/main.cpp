@@ -24,6 +24,7 @@
 #include "frontend/thom.h"
 #include "host/audio.h"
 #include "host/draw.h"
+#include "machine/file.h"
 #include "machine/sound.h"
 #include "machine/to7.h"
 #include "machine/video.h"
@@ -72,10 +73,10 @@ const char* start_file(int argc, char** argv) {
         std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap or .m7 file\n", path);
         std::exit(2);
     }
-    if (std::FILE* f = std::fopen(path, "rb"))
-        std::fclose(f);
-    else {
-        std::fprintf(stderr, "to7: %s: %s\n", path, std::strerror(errno));
+    to7_open_failure why{};
+    if (!to7_open_regular(path, "rb", &why)) {
+        const char* reason = why == to7_open_failure::not_regular ? "not a regular file" : std::strerror(errno);
+        std::fprintf(stderr, "to7: %s: %s\n", path, reason);
         std::exit(1);
     }
     return path;

@@ -44,8 +44,9 @@ void release_memory() {
 
 // Reads up to `size` bytes of `name` into `dest`; a short file is not an error.
 int load_rom(const char* name, uint8_t* dest, size_t size) {
-    to7_file file = to7_open(name, "rb");
-    if (!file) return ErrorMessage(ERR_FILE_NOT_FOUND, name);
+    to7_open_failure why{};
+    to7_file file = to7_open_regular(name, "rb", &why);
+    if (!file) return to7_open_error(why, ERR_FILE_NOT_FOUND, name);
     std::fread(dest, 1, size, file.get());
     return 1;
 }

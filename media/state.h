@@ -8,7 +8,8 @@
 // "TO7STATE", a format version, the length of the contents, the contents,
 // their CRC-32; every field little-endian.
 inline constexpr char TO7_STATE_MAGIC[8] = {'T', 'O', '7', 'S', 'T', 'A', 'T', 'E'};
-inline constexpr uint32_t TO7_STATE_VERSION = 1;
+// 2: the tape's CRC-32 and length, which identify it.
+inline constexpr uint32_t TO7_STATE_VERSION = 2;
 
 // The state of the built machine as a file's bytes; empty (message in
 // to7_error_msg) when no machine is built.

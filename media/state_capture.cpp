@@ -49,6 +49,10 @@ void state_capture(machine_state* s) {
     GetKeyboardState(&s->keyboard);
     s->sound_level = to7_GetSoundLevel();
     to7_GetK7State(&s->k7);
+    if (!to7_GetK7Identity(&s->k7_crc, &s->k7_length)) {
+        s->k7_crc = 0;
+        s->k7_length = 0;
+    }
     for (int d = 0; d < DISK_DRIVES; ++d)
         s->drives[d] = {disk[d].kind, disk[d].mode, disk_path[d]};
     for (int b = 0; b < TO7_RAM_BANKS; ++b)

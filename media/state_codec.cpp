@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "machine/to7.h"
 #include "media/state_record.h"
 
 namespace {
@@ -152,6 +153,8 @@ void fields(IO& io, S& s) {
     io.u8(s.k7.direction);
     io.position(s.k7.position);
     io.flag(s.k7.at_end);
+    io.u32(s.k7_crc);
+    io.u64(s.k7_length);
     for (auto& d : s.drives) {
         io.u8(d.kind);
         io.u8(d.mode);
@@ -164,6 +167,10 @@ void fields(IO& io, S& s) {
 
 bool is_mode(int mode) { return mode == DISK_MODE_READ || mode == DISK_MODE_READ_WRITE; }
 
+// A frame ends when the processor's clock reaches the frame's last target:
+// one far ahead of the clock would make the first frame run for ages.
+bool near(uint64_t a, uint64_t b) { return (a > b ? a - b : b - a) <= static_cast<uint64_t>(TO7_CYCLES_PER_FRAME); }
+
 // What the byte widths alone do not bound. The cartridge page is checked
 // against the cartridge once the state is known to be for it.
 bool in_range(const machine_state& s) {
@@ -171,7 +178,7 @@ bool in_range(const machine_state& s) {
               s.pages[PAGE_DATA] < TO7_RAM_BANKS && s.pages[PAGE_MON] < TO7_MON_BANKS &&
               s.pages[PAGE_CART] < TO7_MAX_CART_BANKS && (s.mc6846.timer_ratio == 1 || s.mc6846.timer_ratio == 8) &&
               s.keyboard.shifted_held <= TO7_KEY_COUNT && (s.k7.mode == K7_MODE_READ || s.k7.mode == K7_MODE_READ_WRITE) &&
-              s.k7.direction <= 1;
+              s.k7.direction <= 1 && near(s.target_clock, s.regs.cpu_clock);
     for (const drive_state& d : s.drives)
         ok = ok && d.kind <= DISK_IMAGE && is_mode(d.mode) && (d.kind != DISK_IMAGE || !d.name.empty());
     return ok;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -114,6 +115,9 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
     // No display driver at all: each of these ends before the display opens.
     const std::vector<env_change> no_display = {{"SDL_VIDEODRIVER", "no-such-driver"}, {"SDL_AUDIODRIVER", "dummy"}};
     std::ofstream(dir.path / "notes.txt") << "x";
+    // Opening a FIFO would wait for a writer for ever.
+    ASSERT_EQ(mkfifo((dir.path / "pipe.k7").c_str(), 0600), 0);
+    fs::create_directory(dir.path / "folder.sap");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -124,6 +128,8 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
         {{"a.k7", "b.k7"}, 2, "usage"},
         {{"--fast"}, 2, "usage"},
         {{"--", "-x.k7"}, 1, "to7: -x.k7: No such file or directory\n"},
+        {{"pipe.k7"}, 1, "to7: pipe.k7: not a regular file\n"},
+        {{"folder.sap"}, 1, "to7: folder.sap: not a regular file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

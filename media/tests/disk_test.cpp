@@ -1,7 +1,10 @@
 // The drives and the controller services driven directly, as the traps call them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -358,6 +361,16 @@ TEST_F(Disk, LoadRefusesWhatIsNotAnImage) {
     }
     EXPECT_EQ(to7_LoadDisk(0, dir.file("missing.sap").c_str()), 1);
     EXPECT_STREQ(to7_error_msg, "Erreur: ouverture impossible.");
+    // Opening a FIFO would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(dir.file("pipe.sap").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.sap"));
+    for (const std::string& other : {dir.file("pipe.sap"), dir.file("folder.sap"), std::string("/dev/zero")}) {
+        for (const int mode : {DISK_MODE_READ, DISK_MODE_READ_WRITE}) {
+            EXPECT_EQ(to7_LoadDisk(2, other.c_str()), 1) << other;
+            EXPECT_STREQ(to7_error_msg, "Erreur: ce n'est pas un fichier ordinaire.") << other;
+            to7_SetDiskMode(2, mode);
+        }
+    }
     EXPECT_EQ(to7_LoadDisk(4, good.c_str()), 1);
     EXPECT_EQ(to7_LoadDisk(-1, good.c_str()), 1);
 

@@ -7,7 +7,6 @@ namespace {
 
 constexpr uint32_t FRAME_US = 20000;
 constexpr uint32_t TYPING_STEP_US = 100000;  // each key held, and each gap, longer than this
-constexpr size_t COMMAND_MAX = 128;
 
 }  // namespace
 
@@ -30,7 +29,7 @@ void runner_input::before_frame(int frame) {
         // A new text replaces one being typed; its key comes up first.
         if (command_pending_ && command_key_ >= 0)
             to7_HandleKeyPress(command_key_, 0);
-        command_ = t.text.substr(0, COMMAND_MAX);
+        command_ = t.text;  // typed whole, however long
         command_index_ = 0;
         command_mode_ = true;
         command_pending_ = false;
