@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,7 @@ int SDL_main(int argc, char** argv) {
 
     if (!to7_build_machine())
         std::exit(1);
+    to7_SetTypingHooks(psp_kbd_typing, psp_kbd_set_typing);
     thom_apply_k7_mode();  // the stored cassette setting, for the tapes to come
     // A missing cartridge leaves the port empty.
     to7_LoadMemo7(THOM.thom_basic_128 ? "./memo7/basic128.m7" : "./memo7/basic.m7");
@@ -147,6 +149,9 @@ int SDL_main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails and the save says so, its
+    // temporary file removed, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     cpulcd_init();
     std::atexit(cleanup_output);
     gp2xInsmodMMUhack();

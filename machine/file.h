@@ -1,4 +1,4 @@
-// A C stream closed when it goes out of scope.
+// C streams closed when they go out of scope, and files saved whole.
 #pragma once
 
 #include <fcntl.h>
@@ -92,23 +92,56 @@ inline to7_file to7_open_temp(std::string& name) {
     return f;
 }
 
+// Where a save of `path` lands: a link is followed to the file it names,
+// which the save replaces in its own folder, so that the link stays a link
+// to the new contents. False for anything else than a regular file (a
+// device, a folder, a FIFO, a dangling link): a save never replaces those.
+struct to7_save_target {
+    std::string path;
+    bool exists = false;
+    mode_t mode = 0;  // the permissions of the file replaced
+};
+inline bool to7_find_save_target(const char* path, to7_save_target* t) {
+    struct stat st {};
+    if (lstat(path, &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        *t = {path, false, 0};
+        return true;
+    }
+    std::string target = path;
+    if (S_ISLNK(st.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(realpath(path, nullptr), &std::free);
+        if (!real || stat(real.get(), &st) != 0)
+            return false;
+        target = real.get();
+    }
+    if (!S_ISREG(st.st_mode))
+        return false;
+    *t = {target, true, static_cast<mode_t>(st.st_mode & 07777)};
+    return true;
+}
+
 // Writes a file whole or not at all: write(FILE*) fills a temporary file
 // beside it (false on an error of its own), which is renamed over the old
 // one once every byte reached it. Any failure leaves the previous file as
 // it was and nothing beside it.
 template <typename F>
 bool to7_save_file(const char* path, F write) {
-    std::string temp = std::string(path) + ".XXXXXX";
+    to7_save_target target;
+    if (!to7_find_save_target(path, &target))
+        return false;
+    std::string temp = target.path + ".XXXXXX";
     to7_file f = to7_open_temp(temp);
     if (!f)
         return false;
-    // A unique file is made private; a saved file is as readable as one a
-    // plain fopen creates.
+    // A unique file is made private; a new file is as readable as one a
+    // plain fopen creates, a replaced one keeps its permissions.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fileno(f.get()), static_cast<mode_t>(0666 & ~mask));
+    fchmod(fileno(f.get()), target.exists ? target.mode : static_cast<mode_t>(0666 & ~mask));
     const bool written = write(f.get()) && !std::ferror(f.get());
-    if (!to7_close(f) || !written || std::rename(temp.c_str(), path) != 0) {
+    if (!to7_close(f) || !written || std::rename(temp.c_str(), target.path.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }

@@ -113,6 +113,7 @@ void to7_Exit() {
 
 void to7_Reset() {
     mc6809_Reset();
+    KeyboardRestart();
     if (to7_media.rewind_k7) to7_media.rewind_k7();
 }
 
@@ -143,6 +144,7 @@ void to7_ColdReset() {
     for (int address : {0x60D1, 0x60FE, 0x60FF}) mempager.segment[address >> 12][address & 0xFFF] = 0;
 
     mc6809_Reset();
+    KeyboardRestart();
 }
 
 void to7_InputReset(int mask, int value) {
@@ -158,4 +160,5 @@ void to7_InputReset(int mask, int value) {
     run_lines(kDisplayedLines);
     lga.reg_e7 &= ~kInDisplay;
     run_lines(kBottomBorderLines);
+    KeyboardEndFrame();
 }

@@ -87,7 +87,12 @@ bool copy_stream(std::FILE* from, std::FILE* to) {
 
 // The image formatted in a copy beside it, then renamed over it, so that a
 // format cut short (a full disk) leaves the previous disk whole.
-bool format_image(const std::string& path) {
+bool format_image(const std::string& name) {
+    // Through a link, the image it names is formatted, and the link stays.
+    to7_save_target target;
+    if (!to7_find_save_target(name.c_str(), &target) || !target.exists)
+        return false;
+    const std::string& path = target.path;
     to7_file old = to7_open_regular(path.c_str(), "rb+");  // the image must be writable, as in place
     struct stat st {};
     if (!old || fstat(fileno(old.get()), &st) != 0)

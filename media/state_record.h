@@ -13,6 +13,7 @@
 #include "machine/registers.h"
 #include "media/disk.h"
 #include "media/k7.h"
+#include "media/state.h"
 
 struct drive_state {
     int kind;  // DISK_EMPTY, DISK_DIRECT or DISK_IMAGE
@@ -44,6 +45,7 @@ struct machine_state {
     uint64_t k7_length;
     std::array<drive_state, DISK_DRIVES> drives;
     std::array<std::vector<uint8_t>, TO7_RAM_BANKS> ram;
+    to7_typing typing;
 };
 
 // Longest image name a state holds.

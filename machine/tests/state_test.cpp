@@ -167,7 +167,8 @@ TEST_F(State, DamagedOrForeignStatesAreRefusedAndChangeNothing) {
     const Case cases[] = {
         {"empty", [](bytes) { return bytes{}; }, "Erreur: ce fichier n'est pas un \xE9tat de la machine."},
         {"other magic", [](bytes b) { b[3] = 'X'; return b; }, "Erreur: ce fichier n'est pas un \xE9tat de la machine."},
-        {"the version before", [](bytes b) { b[8] = 1; return b; }, "Erreur: \xE9tat d'une autre version de l'\xE9mulateur."},
+        {"the version before", [](bytes b) { b[8] = static_cast<uint8_t>(TO7_STATE_VERSION - 1); return b; }, "Erreur: \xE9tat d'une autre version de l'\xE9mulateur."},
+        {"the version after", [](bytes b) { b[8] = static_cast<uint8_t>(TO7_STATE_VERSION + 1); return b; }, "Erreur: \xE9tat d'une autre version de l'\xE9mulateur."},
         {"header only", [](bytes b) { b.resize(14); return b; }, damaged},
         {"truncated", [](bytes b) { b.pop_back(); return b; }, damaged},
         {"longer", [](bytes b) { b.push_back(0); return b; }, damaged},

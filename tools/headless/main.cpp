@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -68,6 +69,8 @@ void print_dump(const memory_dump& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     auto parsed = parse_options(argc, argv);
     if (!parsed)
         return 2;
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
     }
     InitGraphic();
     to7_ColdReset();
+    // Built first: a loaded state hands it the typing it was saved with.
+    runner_input input(o.keys, o.texts);
     // Frame numbers go on from the state's, so that --key and --type mean
     // the same frames as in the run that saved it.
     int first_frame = 0;
@@ -135,7 +140,6 @@ int main(int argc, char** argv) {
     if (!o.wav.empty() && !wav.open(o.wav))
         return fail(o.wav, "cannot create the sound file");
 
-    runner_input input(o.keys, o.texts);
     const uint64_t first_cycle = mc6809_clock();
     const auto start = std::chrono::steady_clock::now();
     int frame = first_frame;
