@@ -257,6 +257,11 @@ void psp_kbd_set_typing(const to7_typing& typing) {
     command_thom_pending = key >= 0 ? 1 : 0;
     command_thom_key = key >= 0 ? key : 0;
     loc_last_event_time = psp_ticks_ms() * 1000u - typing.since_step_us;
+    // A state does not say whether its typing was a paste: a text longer
+    // than a command can only be one, and only a long one needs stopping.
+    command_is_paste = command_mode && command_keys.size() > size_t{kCommandSize};
+    command_paste_buttons = loc_button_data.Buttons;
+    gp2x_take_key_strikes();
 }
 
 void psp_kbd_run_command(const char* text) {

@@ -12,6 +12,8 @@
 #include "fake_path.h"
 #include "host/draw.h"
 #include "machine/registers.h"
+#include "machine/to7.h"
+#include "media/state.h"
 #include "support.h"
 
 namespace controls_test {
@@ -309,6 +311,25 @@ TEST_F(Paste, VolumeAndFastForwardKeysLetItGoOn) {
     }
     psp_kbd_run_command("");  // the test's end
     frames(3);
+}
+
+TEST_F(Paste, APasteBroughtBackByAStateCanStillBeStopped) {
+    to7_SetTypingHooks(psp_kbd_typing, psp_kbd_set_typing);
+    path.printing("xclip", std::string(300, 'z'));
+    key(SDLK_F10, true);
+    key(SDLK_F10, false);
+    frames(10);
+    const std::vector<uint8_t> state = to7_EncodeState();
+    psp_kbd_run_command("");
+    frames(3);
+    ASSERT_EQ(to7_DecodeState(state.data(), state.size()), 1) << to7_error_msg;
+    ASSERT_NE(psp_kbd_queued_command(), "");
+    key(SDLK_a, true);
+    frames(2);
+    key(SDLK_a, false);
+    EXPECT_EQ(psp_kbd_queued_command(), "");
+    EXPECT_TRUE(all_keys_up());
+    to7_SetTypingHooks(nullptr, nullptr);
 }
 
 TEST_F(Paste, TheMenusCommandsTypeToTheirEnd) {
