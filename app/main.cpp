@@ -71,8 +71,10 @@ const char* start_file(int argc, char** argv) {
     }
     const char* path = argv[first];
     if (thom_start_file_kind(path) == FMGR_FORMAT_NONE) {
+        // A file the program cannot take is 1, as one that is missing; 2 is a
+        // wrong command line.
         std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap or .m7 file\n", path);
-        std::exit(2);
+        std::exit(1);
     }
     to7_open_failure why{};
     if (!to7_open_regular(path, "rb", &why)) {

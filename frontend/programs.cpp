@@ -9,6 +9,7 @@
 
 #include "controls/kbd.h"
 #include "frontend/settings.h"
+#include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "frontend/zip.h"
 #include "machine/to7.h"
@@ -41,6 +42,7 @@ std::string without_extension(const std::string& path) {
 // The program's save name, then its own mapping and settings.
 void enter_program_files(const std::string& image_path) {
     update_save_name(without_extension(image_path).c_str());
+    thom_set_state_name(image_path.c_str());
     // Nothing of the program before: a program without files of its own
     // starts from the defaults.
     thom_kbd_load();

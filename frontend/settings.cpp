@@ -31,7 +31,7 @@ struct setting {
 
 // In the order they are written. The clock is left free: a value outside
 // what the clock control accepts is ignored there.
-constexpr std::array<setting, 10> settings = {{
+constexpr std::array<setting, 11> settings = {{
     {"psp_cpu_clock", &THOM_t::psp_cpu_clock, -2147483647 - 1, 2147483647, false},
     {"psp_joystick_cursor", &THOM_t::psp_joystick_cursor, -2147483647 - 1, 2147483647, false},
     {"psp_skip_max_frame", &THOM_t::psp_skip_max_frame, 0, 25, false},
@@ -42,6 +42,7 @@ constexpr std::array<setting, 10> settings = {{
     {"psp_active_joystick", &THOM_t::psp_active_joystick, 0, 1, false},
     {"thom_basic_128", &THOM_t::thom_basic_128, 0, 1, false},
     {"thom_k7_writable", &THOM_t::thom_k7_writable, 0, 1, true},
+    {"thom_window_scale", &THOM_t::thom_window_scale, 0, 4, true},
 }};
 
 bool starts_with_ignoring_case(const char* text, const char* prefix) {
@@ -59,7 +60,7 @@ bool home_path(char (&path)[THOM_TEXT_SIZE], const char* folder, const char* nam
 }
 
 // The built-in values of what a settings file holds, apart from the frame
-// skip, the BASIC version and the cassette setting.
+// skip, the BASIC version, the cassette setting and the window size.
 void builtin_settings() {
     THOM.psp_active_joystick = 0;
     thom_set_setting(&THOM_t::thom_snd_enable, 1);
@@ -84,6 +85,8 @@ void thom_set_k7_writable(int writable) {
 
 void thom_default_settings() {
     builtin_settings();
+    THOM.thom_window_scale = 0;
+    psp_sdl_set_window_scale(THOM.thom_window_scale);
     thom_set_k7_writable(0);
     thom_audio_resume();
     THOM.psp_screenshot_id = 0;
@@ -144,6 +147,7 @@ int loc_thom_load_settings(const char* path, int* named_basic) {
         *named_basic = basic;
     thom_set_k7_writable(k7_writable);
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
+    psp_sdl_set_window_scale(THOM.thom_window_scale);
     return 0;
 }
 

@@ -126,7 +126,7 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
         std::string err;  // its start, or "usage" for the usage text on the error stream
     } cases[] = {
         {{"missing.k7"}, 1, "to7: missing.k7: No such file or directory\n"},
-        {{"notes.txt"}, 2, "to7: notes.txt: not a .k7, .zip, .sap or .m7 file\n"},
+        {{"notes.txt"}, 1, "to7: notes.txt: not a .k7, .zip, .sap or .m7 file\n"},  // a file, not the command line
         {{"a.k7", "b.k7"}, 2, "usage"},
         {{"--fast"}, 2, "usage"},
         {{"--", "-x.k7"}, 1, "to7: -x.k7: No such file or directory\n"},

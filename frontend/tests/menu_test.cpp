@@ -171,6 +171,8 @@ TEST_F(Menus, CommandsNameTheCassetteOnlyWithBasic128AndNoDisk) {
     }
 }
 
+// A desktop's key repeat: a step at the press, the next after 400 ms, then
+// about 15 a second.
 TEST_F(Menus, VolumeStepsAtTheRepeatRateWhileBIsHeld) {
     const int before = gp2xGetSoundVolume();
     script s;
@@ -181,8 +183,8 @@ TEST_F(Menus, VolumeStepsAtTheRepeatRateWhileBIsHeld) {
     }).tap(SDLK_ESCAPE);
     s.run(psp_main_menu);
     const int steps = (gp2xGetSoundVolume() - before) / 2;
-    EXPECT_GE(steps, 6);
-    EXPECT_LE(steps, 8);
+    EXPECT_GE(steps, 9);
+    EXPECT_LE(steps, 11);
     for (int i = 0; i < steps; ++i)
         gp2xDecreaseVolume();
 }
@@ -237,13 +239,19 @@ TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
         .tap(SDLK_RETURN)
         .tap(SDLK_DOWN)
         .check([&] {
-            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), psp_sdl_rgb(0, 176, 176)));
-            EXPECT_TRUE(shows_text(0, 25, game, white()));
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), psp_sdl_rgb(0, 176, 176)));
+            EXPECT_TRUE(shows_text(10, 25, game, white()));
+            EXPECT_TRUE(shows_text(10, 3, "Folder: k7/", white())) << "the folder browsed";
+            EXPECT_TRUE(shows_text(200, 25, "Return: open, load", psp_sdl_rgb(0, 176, 176))) << "the keys that act";
+            EXPECT_TRUE(shows_text(200, 55, "Escape: cancel", psp_sdl_rgb(0, 176, 176)));
         })
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(shows_text(180, 70, "File loaded !", psp_sdl_rgb(255, 255, 0))); })
+        .check([] {
+            EXPECT_TRUE(shows_text(180, 70, "File loaded !", psp_sdl_rgb(255, 255, 0)));
+            EXPECT_TRUE(shows_text(180, 80, "Machine reset !", psp_sdl_rgb(255, 255, 0)));
+        })
         .tap(SDLK_RETURN)  // the browser again, in the same folder on the same line
-        .check([&] { EXPECT_TRUE(shows_text(0, 25, game, white())); })
+        .check([&] { EXPECT_TRUE(shows_text(10, 25, game, white())); })
         .tap(SDLK_ESCAPE)  // cancelled: no message
         .check([] {
             EXPECT_EQ(main_selected(), 4);
@@ -266,7 +274,7 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
         .tap(SDLK_PAGEDOWN)
         .check([] {
             EXPECT_TRUE(shows_text(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0)));
-            EXPECT_TRUE(shows_text(170, 80, "press X to confirm !", psp_sdl_rgb(255, 0, 0)));
+            EXPECT_TRUE(shows_text(170, 80, "press Space to confirm !", psp_sdl_rgb(255, 0, 0)));
         })
         .tap(SDLK_ESCAPE)  // anything but X keeps the file
         .check([] { EXPECT_TRUE(fs::exists("k7/a.k7")); })
@@ -274,14 +282,14 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
         .tap(SDLK_SPACE)
         .check([&] {
             EXPECT_FALSE(fs::exists("k7/a.k7"));
-            EXPECT_TRUE(shows_text(0, 25, "b.k7" + std::string(26, ' '), white())) << "the next file moved up";
-            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), cyan));
+            EXPECT_TRUE(shows_text(10, 25, "b.k7" + std::string(26, ' '), white())) << "the next file moved up";
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), cyan));
         })
         .tap(SDLK_PAGEDOWN)
         .tap(SDLK_SPACE)
         .check([] {
             EXPECT_FALSE(fs::exists("k7/b.k7"));
-            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), white())) << "the selection stays in the list";
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), white())) << "the selection stays in the list";
         })
         .tap(SDLK_PAGEDOWN)  // ".." is no file: nothing to delete
         .check([] { EXPECT_FALSE(shows_text(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0))); })
@@ -298,7 +306,7 @@ TEST_F(Menus, BrowserStartsAtTheTopWhenTheKeptSelectionIsPastTheList) {
     s.select(4, kMainCount, main_selected)
         .tap(SDLK_RETURN)
         .taps(SDLK_DOWN, 3)
-        .check([] { EXPECT_TRUE(shows_text(0, 45, "c.k7" + std::string(26, ' '), white())); })
+        .check([] { EXPECT_TRUE(shows_text(10, 45, "c.k7" + std::string(26, ' '), white())); })
         .tap(SDLK_RETURN)  // loads c.k7, the fourth line
         .check([] {
             fs::remove("k7/a.k7");
@@ -306,8 +314,8 @@ TEST_F(Menus, BrowserStartsAtTheTopWhenTheKeptSelectionIsPastTheList) {
         })
         .tap(SDLK_RETURN)
         .check([&] {
-            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), white())) << "the first entry";
-            EXPECT_TRUE(shows_text(0, 25, "c.k7" + std::string(26, ' '), cyan));
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), white())) << "the first entry";
+            EXPECT_TRUE(shows_text(10, 25, "c.k7" + std::string(26, ' '), cyan));
         })
         .tap(SDLK_ESCAPE)
         .tap(SDLK_ESCAPE);
@@ -317,7 +325,7 @@ TEST_F(Menus, BrowserStartsAtTheTopWhenTheKeptSelectionIsPastTheList) {
 TEST_F(Menus, ExitWaitsForX) {
     script s;
     s.select(15, kMainCount, main_selected).tap(SDLK_RETURN).check([] {
-        EXPECT_TRUE(shows_text(180, 70, "press X to confirm !", psp_sdl_rgb(255, 0, 0)));
+        EXPECT_TRUE(shows_text(174, 70, "press Space to confirm !", psp_sdl_rgb(255, 0, 0)));
     }).tap(SDLK_ESCAPE).tap(SDLK_ESCAPE);
     s.run(psp_main_menu);  // back from the menu: A did not confirm
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -338,13 +346,16 @@ TEST_F(Menus, SoftResetByTheRightTrigger) {
 }
 
 // The settings menu on its own.
+// A desktop's: no clock frequency, no render mode of a single value, and
+// the window's size.
 const char* const kSetLabels[] = {"Sound enable       :", "Active Joystick    :", "Speed limiter      :",
-                                  "Skip frame         :", "Display fps        :", "Render mode        :",
-                                  "Joystick as cursor :", "Clock frequency    :", "Basic version      :",
-                                  "Cassette           :", "Load settings",        "Save settings",
-                                  "Reset settings",       "Back to Menu"};
-constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 125, 135, 145, 165};
-constexpr int kSetCount = 14;
+                                  "Skip frame         :", "Display fps        :", "Joystick as cursor :",
+                                  "Basic version      :", "Cassette           :", "Window size        :",
+                                  "Load settings",        "Save settings",        "Reset settings",
+                                  "Back to Menu"};
+constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 115, 125, 135, 155};
+constexpr int kSetCount = 13;
+constexpr int kSetBasic = 6, kSetCassette = 7, kSetWindow = 8, kSetLoad = 9, kSetSave = 10, kSetReset = 11;
 
 bool set_shows(int item, const std::string& value) {
     return shows_text(10, kSetY[item], kSetLabels[item], white()) && shows_text(140, kSetY[item], value, white());
@@ -387,9 +398,9 @@ TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
     s.select(4, kSetCount, set_selected)
         .tap(SDLK_RETURN)
         .check([] { EXPECT_TRUE(set_shows(4, "yes ")); })
-        .select(11, kSetCount, set_selected)
+        .select(kSetSave, kSetCount, set_selected)
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(shows_text(170, 135, "File saved !", psp_sdl_rgb(255, 255, 0))); })
+        .check([] { EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "File saved !", psp_sdl_rgb(255, 255, 0))); })
         .tap(SDLK_ESCAPE);
     s.run(psp_settings_menu);
     std::ifstream in("set/default.set");
@@ -399,33 +410,32 @@ TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
 }
 
 TEST_F(Menus, SettingsMessagesCoverNoLineOfTheMenu) {
-    const char* const values[] = {"yes ", "player 1  ", "50 fps ", "0   ", "no  ",
-                                  "normal       ", "no  ", "200 ", "1.0 128   ", "read only "};
-    // Every label and value as drawn with the selection on Save settings.
-    const auto menu_intact = [values] {
+    const char* const values[] = {"yes ",       "player 1  ", "50 fps ",    "0   ",      "no  ",
+                                  "no  ",       "1.0 128   ", "read only ", "largest   "};
+    const int cyan = psp_sdl_rgb(0, 176, 176);
+    // Every label and value as drawn with the selection on `selected`.
+    const auto menu_intact = [&](int selected) {
         for (int i = 0; i < kSetCount; ++i) {
-            const int colour = i == 11 ? white() : psp_sdl_rgb(0, 176, 176);
+            const int colour = i == selected ? white() : cyan;
             EXPECT_TRUE(shows_text(10, kSetY[i], kSetLabels[i], colour)) << kSetLabels[i];
-            if (i <= 9) {
+            if (i <= kSetWindow) {
                 EXPECT_TRUE(shows_text(140, kSetY[i], values[i], colour)) << kSetLabels[i];
             }
         }
     };
     fs::remove_all("set");
     script s;
-    s.select(11, kSetCount, set_selected)
+    s.select(kSetSave, kSetCount, set_selected)
         .hold(SDLK_RETURN, 60)
         .check([&] {
-            EXPECT_TRUE(shows_text(170, 135, "Can't save file !", psp_sdl_rgb(255, 0, 0)));
-            menu_intact();
+            EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "Can't save file !", psp_sdl_rgb(255, 0, 0)));
+            menu_intact(kSetSave);
         })
-        .select(12, kSetCount, set_selected)
+        .select(kSetReset, kSetCount, set_selected)
         .hold(SDLK_RETURN, 60)
         .check([&] {
-            EXPECT_TRUE(shows_text(170, 135, "Reset Settings !", psp_sdl_rgb(255, 0, 0)));
-            for (int i = 10; i < kSetCount; ++i)
-                EXPECT_TRUE(shows_text(10, kSetY[i], kSetLabels[i], i == 12 ? white() : psp_sdl_rgb(0, 176, 176)));
-            EXPECT_TRUE(shows_text(140, kSetY[9], values[9], psp_sdl_rgb(0, 176, 176)));
+            EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "Reset Settings !", psp_sdl_rgb(255, 0, 0)));
+            menu_intact(kSetReset);
         })
         .tap(SDLK_ESCAPE);
     s.run(psp_settings_menu);
@@ -442,13 +452,13 @@ TEST_F(Menus, ABasicVersionLoadedFromAFileWaitsForSelect) {
     ASSERT_NE(to7_LoadMemo7("./memo7/basic128.m7"), 0);
     std::ofstream("set/one.set") << "thom_basic_128=0\n";
     const auto load_file = [](script& s) {
-        s.select(10, kSetCount, set_selected)
+        s.select(kSetLoad, kSetCount, set_selected)
             .tap(SDLK_RETURN)
             .tap(SDLK_DOWN)  // "..", then one.set
             .tap(SDLK_RETURN)
-            .check([] { EXPECT_TRUE(shows_text(170, 135, "File loaded !", psp_sdl_rgb(255, 255, 0))); })
+            .check([] { EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "File loaded !", psp_sdl_rgb(255, 255, 0))); })
             .tap(SDLK_LEFT)  // nothing, once the message has gone
-            .check([] { EXPECT_TRUE(shows_text(140, kSetY[8], "1.0       ", psp_sdl_rgb(0, 176, 176))); });
+            .check([] { EXPECT_TRUE(shows_text(140, kSetY[kSetBasic], "1.0       ", psp_sdl_rgb(0, 176, 176))); });
     };
     script a;
     load_file(a);
@@ -465,14 +475,37 @@ TEST_F(Menus, ABasicVersionLoadedFromAFileWaitsForSelect) {
     EXPECT_EQ(std::string(to7_GetMemo7Label()).substr(0, 3), "ONE");
 }
 
+TEST_F(Menus, WindowSizeStepsRoundAndIsKeptInTheSettingsFile) {
+    script s;
+    s.select(kSetWindow, kSetCount, set_selected)
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "largest   ")); })
+        .tap(SDLK_SPACE)
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "4 times   ")); })
+        .taps(SDLK_RETURN, 3)
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "2 times   ")); })
+        .select(kSetSave, kSetCount, set_selected)
+        .tap(SDLK_RETURN)
+        .tap(SDLK_ESCAPE);
+    s.run(psp_settings_menu);
+    std::ifstream in("set/default.set");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("thom_window_scale=2\n"), std::string::npos) << text;
+    EXPECT_EQ(psp_sdl_window_view().scale, 2);
+    thom_default_settings();
+    EXPECT_EQ(THOM.thom_window_scale, 0);
+    EXPECT_EQ(thom_load_settings(), 0);
+    EXPECT_EQ(THOM.thom_window_scale, 2) << "read back from the file";
+    thom_default_settings();
+}
+
 TEST_F(Menus, CassetteSettingTogglesAndAppliesToTheLoadedTape) {
     std::ofstream("k7/t.k7", std::ios::binary) << "ABC";
     ASSERT_EQ(to7_LoadK7("k7/t.k7"), 0);
     script s;
-    s.select(9, kSetCount, set_selected)
-        .check([] { EXPECT_TRUE(set_shows(9, "read only ")); })
+    s.select(kSetCassette, kSetCount, set_selected)
+        .check([] { EXPECT_TRUE(set_shows(kSetCassette, "read only ")); })
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(set_shows(9, "writable  ")); })
+        .check([] { EXPECT_TRUE(set_shows(kSetCassette, "writable  ")); })
         .tap(SDLK_TAB);
     s.run(psp_settings_menu);
     EXPECT_EQ(THOM.thom_k7_writable, 1);

@@ -35,7 +35,8 @@ constexpr auto FRAME_TIME = std::chrono::microseconds(20000);
 constexpr size_t FRAME_SAMPLES = TO7_FRAME_SAMPLES;
 
 int fail(const std::string& what, const char* why) {
-    std::fprintf(stderr, "to7-headless: %s: %s\n", what.c_str(), why);
+    // The core's messages are ISO-8859-1; the terminal's are UTF-8.
+    std::fprintf(stderr, "to7-headless: %s: %s\n", what.c_str(), to7_latin1_to_utf8(why).c_str());
     return 1;
 }
 
