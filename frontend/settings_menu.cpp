@@ -59,9 +59,11 @@ constexpr std::array<menu_item, SET_COUNT> menu_list = {{
     {"Back to Menu", true, true},
 }};
 
+bool loc_desktop_lines = gp2x_on_desktop();
+
 bool shown(int item) {
     const menu_item& m = menu_list[static_cast<size_t>(item)];
-    return gp2x_on_desktop() ? m.on_desktop : m.on_handheld;
+    return loc_desktop_lines ? m.on_desktop : m.on_handheld;
 }
 
 // Lines follow each other from the top, the shown ones only; a blank line
@@ -240,6 +242,8 @@ void psp_display_screen_settings_menu() {
     }
     psp_menu_display_save_name();
 }
+
+void psp_settings_menu_use_lines(bool desktop) { loc_desktop_lines = desktop; }
 
 void psp_settings_menu_reset() {
     psp_menu_show(redraw, MESSAGE_X, message_y(), "Reset Settings !", psp_sdl_rgb(255, 0, 0));

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/tests/support.h"
@@ -439,6 +441,50 @@ TEST_F(Menus, SettingsMessagesCoverNoLineOfTheMenu) {
         })
         .tap(SDLK_ESCAPE);
     s.run(psp_settings_menu);
+}
+
+// On either platform's lines: where the message's red ink stands, the menu
+// drawn alone has nothing but its background.
+TEST_F(Menus, SettingsMessagesCoverNoLineOnEitherPlatform) {
+    std::vector<uint16_t> with_message, menu_alone, background;
+    const auto grab = [](std::vector<uint16_t>& into) {
+        into.clear();
+        for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; ++x)
+                into.push_back(*psp_sdl_get_vram_addr(x, y));
+    };
+    for (bool desktop : {false, true}) {
+        psp_settings_menu_use_lines(desktop);
+        bool checked = false;
+        every_delay([&] {
+            if (checked)
+                return;
+            checked = true;
+            grab(with_message);
+            psp_display_screen_settings_menu();
+            grab(menu_alone);
+            psp_sdl_blit_background();
+            grab(background);
+        });
+        psp_settings_menu_reset();  // says "Reset Settings !" as every message is said
+        every_delay(nullptr);
+        ASSERT_TRUE(checked);
+        const uint16_t red = static_cast<uint16_t>(psp_sdl_rgb(255, 0, 0));
+        int x0 = PSP_SDL_SCREEN_WIDTH, x1 = -1, y0 = PSP_SDL_SCREEN_HEIGHT, y1 = -1;
+        for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; ++x)
+                if (with_message[static_cast<size_t>(y * PSP_SDL_SCREEN_WIDTH + x)] == red) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << "the message shows";
+        // The glyph cells around the ink.
+        for (int y = std::max(0, y0 - 2); y <= std::min(PSP_SDL_SCREEN_HEIGHT - 1, y1 + 2); ++y)
+            for (int x = std::max(0, x0 - 3); x <= std::min(PSP_SDL_SCREEN_WIDTH - 1, x1 + 3); ++x) {
+                const size_t i = static_cast<size_t>(y * PSP_SDL_SCREEN_WIDTH + x);
+                EXPECT_EQ(menu_alone[i], background[i]) << (desktop ? "desktop" : "handheld") << " (" << x << ", " << y << ")";
+            }
+    }
+    psp_settings_menu_use_lines(gp2x_on_desktop());
 }
 
 TEST_F(Menus, ABasicVersionLoadedFromAFileWaitsForSelect) {
