@@ -42,8 +42,9 @@ constexpr button_row kKeyboard[] = {
 constexpr SDLKey kFullscreenKey = SDLK_F11;
 constexpr SDLKey kSaveStateKey = SDLK_F5;
 constexpr SDLKey kLoadStateKey = SDLK_F8;
+constexpr SDLKey kBreakKey = SDLK_PAUSE;
 // Fast-forward keys hold no button: they stay out of the mapping layers.
-constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0}, {SDLK_F9, 0}};
+constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0, "Grave"}, {SDLK_F9, 0, "F9"}};
 
 // The handheld's joystick 0: eight stick positions, then its buttons.
 constexpr button_row kHandheld[] = {
@@ -90,6 +91,7 @@ uint32_t loc_joy_rows = 0;
 uint32_t loc_hat_bits = 0;
 uint32_t loc_axis_bits = 0;
 uint32_t loc_state_keys = 0;
+bool loc_break_key = false;
 bool loc_pad_in_use = false;  // the last button change came from a pad
 bool loc_key_struck = false;
 
@@ -221,6 +223,10 @@ bool gp2x_apply_event(const SDL_Event& event) {
                 loc_state_keys |= event.key.keysym.sym == kSaveStateKey ? GP2X_STATE_SAVE : GP2X_STATE_LOAD;
             return false;
         }
+        if (event.key.keysym.sym == kBreakKey) {
+            loc_break_key = loc_break_key || event.type == SDL_KEYDOWN;
+            return false;
+        }
         if (set_row(kFastForwardKeys, loc_fast_forward_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN))
             return false;
         if (!set_row(kKeyboard, loc_key_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN)) return false;
@@ -264,6 +270,12 @@ bool gp2x_take_key_strikes() {
     const bool struck = loc_key_struck;
     loc_key_struck = false;
     return struck;
+}
+
+bool gp2x_take_break_key() {
+    const bool pressed = loc_break_key;
+    loc_break_key = false;
+    return pressed;
 }
 
 uint32_t gp2x_take_state_keys() {

@@ -145,8 +145,8 @@ int psp_fmgr_getExtId(const char* name) {
     struct {
         const char* ext;
         int id;
-    } constexpr ids[] = {{".k7", FMGR_FORMAT_K7}, {".sap", FMGR_FORMAT_SAP}, {".kbd", FMGR_FORMAT_KBD},
-                         {".zip", FMGR_FORMAT_ZIP}, {".set", FMGR_FORMAT_SET}};
+    } constexpr ids[] = {{".k7", FMGR_FORMAT_K7},   {".sap", FMGR_FORMAT_SAP}, {".fd", FMGR_FORMAT_SAP},
+                         {".kbd", FMGR_FORMAT_KBD}, {".zip", FMGR_FORMAT_ZIP}, {".set", FMGR_FORMAT_SET}};
     for (const auto& e : ids) {
         if (strcasecmp(dot, e.ext) == 0)
             return e.id;

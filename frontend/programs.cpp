@@ -158,7 +158,7 @@ void thom_state_loaded() {
 }
 
 int thom_load_sap(const char* path, int drive) {
-    if (!fits(path) || to7_LoadDisk(drive, path) != 0)
+    if (!fits(path) || to7_InsertDisk(drive, path) != 0)
         return 1;
     // A second disk for the program already running: nothing else changes.
     if (drive != 0)
