@@ -14,12 +14,6 @@ namespace {
 
 using namespace runner_test;
 
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 struct Debugger : ::testing::Test {
     scratch tmp;
 
@@ -35,16 +29,7 @@ struct Debugger : ::testing::Test {
     }
 
     outcome run(const std::vector<std::string>& args) {
-        std::string cmd = quoted(RUNNER);
-        for (const auto& a : args)
-            cmd += " " + quoted(a);
-        cmd += " </dev/null >" + quoted((tmp.path / "out").string()) + " 2>" + quoted((tmp.path / "err").string());
-        outcome o;
-        const int raw = std::system(cmd.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = slurp(tmp.path / "out");
-        o.err = slurp(tmp.path / "err");
-        return o;
+        return run_program(RUNNER, args);
     }
 };
 

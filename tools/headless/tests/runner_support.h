@@ -3,8 +3,10 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -59,6 +61,30 @@ public:
     scratch& operator=(const scratch&) = delete;
     fs::path path;
 };
+
+// What a run of the runner gave: its exit status and its two streams.
+struct outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the runner from `cwd` with the given arguments and no input. Bounded,
+// so that a run that blocks fails its test instead of hanging it.
+inline outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                           const fs::path& cwd = fs::current_path()) {
+    scratch tmp;
+    std::string cmd = "cd " + quoted(cwd.string()) + " && timeout 120 " + quoted(program);
+    for (const auto& a : args)
+        cmd += " " + quoted(a);
+    cmd += " </dev/null >" + quoted((tmp.path / "out").string()) + " 2>" + quoted((tmp.path / "err").string());
+    outcome o;
+    const int raw = std::system(cmd.c_str());
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = slurp(tmp.path / "out");
+    o.err = slurp(tmp.path / "err");
+    return o;
+}
 
 struct rgb {
     int r, g, b;

@@ -22,26 +22,8 @@ namespace {
 
 using namespace runner_test;
 
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the runner from `cwd` with the given arguments.
 outcome run(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path()) {
-    scratch tmp;
-    // Bounded, so that a run that blocks fails its test instead of hanging it.
-    std::string cmd = "cd " + quoted(cwd.string()) + " && timeout 120 " + quoted(RUNNER);
-    for (const auto& a : args)
-        cmd += " " + quoted(a);
-    cmd += " >" + quoted((tmp.path / "out").string()) + " 2>" + quoted((tmp.path / "err").string());
-    outcome o;
-    const int raw = std::system(cmd.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = slurp(tmp.path / "out");
-    o.err = slurp(tmp.path / "err");
-    return o;
+    return run_program(RUNNER, args, cwd);
 }
 
 // The dump lines of the runner's output, keyed by their address text.
