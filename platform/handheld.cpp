@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/devices.h"
 #include "platform/window.h"
 
-namespace {
-constexpr off_t kRegBase = static_cast<off_t>(0xC0000000u);
-constexpr const char* kLauncher = "/usr/gp2x/gp2xmenu";
+extern char** environ;
 
+namespace {
 struct gp2x_dev_t {
     int mem_fd = -1;
 };
@@ -31,17 +31,19 @@ bool mmuhack_present() {
 
 void cpulcd_init() {
     if (gp2x_dev.mem_fd < 0)
-        gp2x_dev.mem_fd = open("/dev/mem", O_RDWR);
+        gp2x_dev.mem_fd = open(gp2x_device_path(gp2x_device::registers), O_RDWR);
     if (gp2x_dev.mem_fd < 0 || loc_mapped)
         return;
-    void* window = mmap(nullptr, GP2X_REG_WINDOW_BYTES, PROT_READ | PROT_WRITE, MAP_SHARED, gp2x_dev.mem_fd, kRegBase);
+    void* window = mmap(nullptr, GP2X_REG_WINDOW_BYTES, PROT_READ | PROT_WRITE, MAP_SHARED, gp2x_dev.mem_fd,
+                        static_cast<off_t>(gp2x_registers_offset()));
     if (window == MAP_FAILED)
         return;
     loc_mapped = true;
     gp2x_attach_reg_window(static_cast<volatile uint16_t*>(window));
 }
 
-// The window stays mapped: the mapping outlives the descriptor.
+// The window stays mapped: the mapping outlives the descriptor, and the
+// buttons are read through it to the end.
 void cpulcd_deinit() {
     if (gp2x_dev.mem_fd >= 0)
         close(gp2x_dev.mem_fd);
@@ -49,6 +51,8 @@ void cpulcd_deinit() {
 }
 
 int gp2xInsmodMMUhack() {
+    if (gp2x_test_mode())
+        return 0;
     if (mmuhack_present())
         return 1;
     // The module file lies beside the program; a failed load leaves it out.
@@ -57,6 +61,8 @@ int gp2xInsmodMMUhack() {
 }
 
 int gp2xRmmodMMUhack() {
+    if (gp2x_test_mode())
+        return 0;
     [[maybe_unused]] const int status = std::system("/sbin/rmmod mmuhack");
     return 0;
 }
@@ -64,6 +70,8 @@ int gp2xRmmodMMUhack() {
 void gp2x_return_to_launcher() {
     sync();
     // The launcher expects its own folder; without it the exec is still tried.
-    [[maybe_unused]] const int moved = chdir("/usr/gp2x");
-    execl(kLauncher, kLauncher, static_cast<char*>(nullptr));
+    [[maybe_unused]] const int moved = chdir(gp2x_launcher_dir());
+    const char* launcher = gp2x_device_path(gp2x_device::launcher);
+    char* const argv[] = {const_cast<char*>(launcher), nullptr};
+    execve(launcher, argv, environ);
 }
