@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/zip.h"
+#include "machine/tests/folder.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
         dir = pattern;
         fs::create_directory(dir / "out");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { test_folder::remove_tree(dir.string()); }
 
     // Runs the zip tool in the scratch folder.
     void zip(const std::string& args) {
@@ -84,7 +85,7 @@ protected:
         fs::remove(out);
         return b;
     }
-    bool out_is_empty() const { return fs::is_empty(dir / "out"); }
+    bool out_is_empty() const { return test_folder::entries((dir / "out").string()).empty(); }
 };
 
 TEST_F(Zip, DeflatedAndStoredMembersComeOutWhole) {

@@ -10,6 +10,7 @@
 #include "media/sap.h"
 #include "media/tests/fixture.h"
 #include "media/tests/sap_fixture.h"
+#include "machine/tests/folder.h"
 
 using namespace media_test;
 
@@ -312,7 +313,7 @@ TEST_F(Disk, FormatLeavesNothingBesideTheImage) {
     ASSERT_EQ(to7_LoadDisk(0, path.c_str()), 0);
     ram[DRIVE] = 0;
     EXPECT_EQ(run(FormatDrive, 0), 0x00);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(test_folder::entries(dir.path()).size(), 1u);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
 }
 
@@ -330,7 +331,7 @@ TEST_F(Disk, WritesAndFormatsThatDoNotFitFailAndKeepTheImage) {
         EXPECT_EQ(run(FormatDrive, 1), 0x04);
     }
     EXPECT_EQ(read_file(path), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy left behind";
+    EXPECT_EQ(test_folder::entries(dir.path()).size(), 1u) << "no copy left behind";
 }
 
 TEST_F(Disk, ReloadsByItsOwnStoredName) {

@@ -1,0 +1,63 @@
+// Signals as the kernel delivers them. newlib's signal() and raise() only
+// emulate signals inside the process; sigaction and kill here reach the
+// kernel, translating newlib's BSD numbers to Linux's where they differ.
+#include <signal.h>
+
+#include <cerrno>
+
+#include "runtime/kernel.h"
+
+namespace {
+
+// newlib number → Linux number; 1 to 9, 11, 13 to 15 and 24 to 28 agree.
+constexpr int linux_numbers[NSIG] = {
+    0,  1,  2,  3,  4,  5,  6,  7 /* SIGEMT: none, SIGBUS's place */, 8, 9, 7 /* SIGBUS */, 11,
+    31 /* SIGSYS */, 13, 14, 15, 23 /* SIGURG */, 19 /* SIGSTOP */, 20 /* SIGTSTP */, 18 /* SIGCONT */,
+    17 /* SIGCHLD */, 21 /* SIGTTIN */, 22 /* SIGTTOU */, 29 /* SIGIO */, 24, 25, 26, 27, 28,
+    30 /* SIGLOST: SIGPWR */, 10 /* SIGUSR1 */, 12 /* SIGUSR2 */};
+
+int linux_signal(int sig) { return sig >= 0 && sig < NSIG ? linux_numbers[sig] : -1; }
+
+// The kernel's old struct sigaction on ARM, and the return path from a
+// handler, which the kernel requires from the program (SA_RESTORER).
+struct kernel_sigaction {
+    void (*handler)(int);
+    unsigned long mask;
+    unsigned long flags;
+    void (*restorer)();
+};
+constexpr unsigned long sa_restorer = 0x04000000;
+
+[[gnu::naked]] void return_from_handler() { asm("swi 0x900077"); }  // sigreturn (119)
+
+}  // namespace
+
+extern "C" {
+
+int _kill(pid_t pid, int sig) {
+    const int number = linux_signal(sig);
+    if (number < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(kernel::call<kernel::nr_kill>(pid, number));
+}
+
+// Handlers see Linux's numbers; the mask is left empty.
+int sigaction(int sig, const struct sigaction* action, struct sigaction* old) {
+    const int number = linux_signal(sig);
+    if (number <= 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    kernel_sigaction in{}, out{};
+    if (action) in = {action->sa_handler, 0, (action->sa_flags & SA_NOCLDSTOP) | sa_restorer, return_from_handler};
+    if (kernel::call_with<kernel::nr_sigaction>(number, action ? &in : nullptr, &out) < 0) return -1;
+    if (old) {
+        *old = {};
+        old->sa_handler = out.handler;
+    }
+    return 0;
+}
+
+}  // extern "C"
