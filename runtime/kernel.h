@@ -27,6 +27,7 @@ enum call_number : int {
     nr_lseek = 19,
     nr_getpid = 20,
     nr_access = 33,
+    nr_sync = 36,
     nr_kill = 37,
     nr_rename = 38,
     nr_mkdir = 39,

@@ -52,6 +52,9 @@ int nanosleep(const struct timespec* wanted, struct timespec* left) {
     return static_cast<int>(r);
 }
 
+// At exit, so that saved files reach the memory card before the launcher.
+void sync() { kernel::call<kernel::nr_sync>(); }
+
 int usleep(useconds_t us) {
     const struct timespec t{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
     return nanosleep(&t, nullptr);

@@ -1,10 +1,16 @@
 // Ticks and sleeping from the kernel's clock.
 #include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/sdl/sdl_internal.h"
+
+#ifndef _POSIX_TIMERS
+// The handheld's C library leaves it undeclared; its runtime has it.
+extern "C" int nanosleep(const struct timespec* wanted, struct timespec* left);
+#endif
 
 namespace {
 bool loc_started = false;

@@ -42,7 +42,7 @@ framebuffer loc_fb;
 SDL_Surface* loc_screen = nullptr;
 
 // A framebuffer device says its mode; a regular file (the test mode) is
-// taken as 320 x 240 RGB565, grown to that size if it is shorter.
+// taken as 320 x 240 RGB565, and must hold that much.
 bool open_framebuffer() {
     const char* path = gp2x_device_path(gp2x_device::framebuffer);
     const int fd = open(path, O_RDWR);
@@ -64,9 +64,9 @@ bool open_framebuffer() {
         }
     } else {
         struct stat st{};
-        if (fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(size) && ftruncate(fd, static_cast<off_t>(size)) != 0)) {
+        if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(size)) {
             close(fd);
-            sdl_set_error("Cannot size the framebuffer file");
+            sdl_set_error("The framebuffer file is shorter than a screen");
             return false;
         }
     }
