@@ -146,6 +146,7 @@ int SDL_main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    gp2x_enter_program_folder(argc > 0 ? argv[0] : nullptr);
     cpulcd_init();
     std::atexit(cleanup_output);
     gp2xInsmodMMUhack();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/devices.h"
@@ -28,6 +29,30 @@ bool mmuhack_present() {
     return true;
 }
 }  // namespace
+
+// The launcher may start the program from any folder; its ROMs, skins and
+// the user's files lie beside it. A folder that cannot be found or entered
+// leaves the working directory as it was.
+void gp2x_enter_program_folder(const char* argv0) {
+    char folder[256];
+    const char* slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
+    size_t length;
+    if (slash) {
+        length = static_cast<size_t>(slash - argv0);
+        if (length >= sizeof folder) return;
+        std::memcpy(folder, argv0, length);
+    } else {
+        const ssize_t n = readlink("/proc/self/exe", folder, sizeof folder - 1);
+        if (n <= 0) return;
+        folder[n] = '\0';
+        const char* last = std::strrchr(folder, '/');
+        if (!last) return;
+        length = static_cast<size_t>(last - folder);
+    }
+    if (length == 0) folder[length++] = '/';
+    folder[length] = '\0';
+    [[maybe_unused]] const int entered = chdir(folder);
+}
 
 void cpulcd_init() {
     if (gp2x_dev.mem_fd < 0)
