@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "frontend/thom.h"
 #include "host/audio.h"
 #include "host/draw.h"
+#include "machine/file.h"
 #include "machine/sound.h"
 #include "machine/to7.h"
 #include "machine/video.h"
@@ -72,10 +74,10 @@ const char* start_file(int argc, char** argv) {
         std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap or .m7 file\n", path);
         std::exit(2);
     }
-    if (std::FILE* f = std::fopen(path, "rb"))
-        std::fclose(f);
-    else {
-        std::fprintf(stderr, "to7: %s: %s\n", path, std::strerror(errno));
+    to7_open_failure why{};
+    if (!to7_open_regular(path, "rb", &why)) {
+        const char* reason = why == to7_open_failure::not_regular ? "not a regular file" : std::strerror(errno);
+        std::fprintf(stderr, "to7: %s: %s\n", path, reason);
         std::exit(1);
     }
     return path;
@@ -126,6 +128,7 @@ int SDL_main(int argc, char** argv) {
 
     if (!to7_build_machine())
         std::exit(1);
+    to7_SetTypingHooks(psp_kbd_typing, psp_kbd_set_typing);
     thom_apply_k7_mode();  // the stored cassette setting, for the tapes to come
     // A missing cartridge leaves the port empty.
     to7_LoadMemo7(THOM.thom_basic_128 ? "./memo7/basic128.m7" : "./memo7/basic.m7");
@@ -147,6 +150,9 @@ int SDL_main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     gp2x_enter_program_folder(argc > 0 ? argv[0] : nullptr);
+    // Past a file-size limit a write fails and the save says so, its
+    // temporary file removed, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     cpulcd_init();
     std::atexit(cleanup_output);
     gp2xInsmodMMUhack();

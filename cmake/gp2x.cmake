@@ -13,10 +13,15 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-none-eabi-gcc)
 set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
 # -marm: the ARM920T runs Thumb too, but ARM code is the faster of the two
-# on its 32-bit instruction bus. _GNU_SOURCE: what g++ gives on a Linux C
+# on its 32-bit instruction bus. -ffunction-sections with --gc-sections drops
+# the libraries' unused code; -fdata-sections is left out on purpose: a
+# variable in a section of its own loses its section anchor, so every global
+# the processor and the memory map touch costs a load of its own address
+# (26 rather than 23 ARM instructions an emulated cycle, and a larger
+# program). _GNU_SOURCE: what g++ gives on a Linux C
 # library; newlib otherwise hides POSIX (mkstemp, fdopen, fileno) under a
 # strict -std=c++20. The runtime's headers add what newlib lacks.
-set(to7_gp2x_flags "-march=armv4t -mtune=arm920t -marm -mfloat-abi=soft -ffunction-sections -fdata-sections")
+set(to7_gp2x_flags "-march=armv4t -mtune=arm920t -marm -mfloat-abi=soft -ffunction-sections")
 string(APPEND to7_gp2x_flags " -D_GNU_SOURCE -isystem ${CMAKE_CURRENT_LIST_DIR}/../runtime/include")
 set(CMAKE_C_FLAGS_INIT "${to7_gp2x_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${to7_gp2x_flags}")

@@ -97,6 +97,9 @@ void command_pass() {
     gp2xCtrlData sample;
     gp2xCtrlPeekBufferPositive(&sample);
     uint32_t now = sample.TimeStamp;
+    // Right after a reset the ROM does not read the keys yet: the first of
+    // a loading command typed then would be lost.
+    if (!to7_KeyboardReady()) return;
     if (now - loc_last_event_time <= kTypedKeyStep) return;
     loc_last_event_time = now;
     if (command_thom_pending) {
@@ -211,6 +214,23 @@ std::string psp_kbd_queued_command() {
     if (!command_mode)
         return "";
     return command_keys.substr(static_cast<size_t>(command_index));
+}
+
+to7_typing psp_kbd_typing() {
+    if (!command_mode)
+        return {};
+    return {true, command_keys, static_cast<uint32_t>(command_index), command_thom_pending != 0,
+            psp_ticks_ms() * 1000u - loc_last_event_time};
+}
+
+void psp_kbd_set_typing(const to7_typing& typing) {
+    command_mode = typing.active ? 1 : 0;
+    command_keys = typing.text;
+    command_index = static_cast<int>(typing.next);
+    const int key = typing.key_down ? thom_get_key_from_ascii(static_cast<unsigned char>(typing.text[typing.next - 1])) : -1;
+    command_thom_pending = key >= 0 ? 1 : 0;
+    command_thom_key = key >= 0 ? key : 0;
+    loc_last_event_time = psp_ticks_ms() * 1000u - typing.since_step_us;
 }
 
 void psp_kbd_run_command(const char* text) {

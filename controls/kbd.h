@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "media/state.h"
+
 inline constexpr int KBD_ALL_BUTTONS = 17;  // button slots 0 to 16
 inline constexpr int KBD_UNASSIGNED = -1;
 inline constexpr int KBD_LTRIGGER_MAPPING = -2;
@@ -25,6 +27,10 @@ void psp_kbd_run_command(const char* text);  // the first 128 characters
 void psp_kbd_run_text(std::string_view text);
 // What is still to be typed of the queued command ("" when nothing is).
 std::string psp_kbd_queued_command();
+// The typing in progress, for a saved state, and back from a loaded one;
+// to7_SetTypingHooks takes these two.
+to7_typing psp_kbd_typing();
+void psp_kbd_set_typing(const to7_typing& typing);
 int psp_kbd_save_mapping(const char* path);  // 0 written, 1 not created
 int psp_kbd_load_mapping(const char* path);  // 0 read, 1 not opened
 void psp_kbd_reset_mapping();

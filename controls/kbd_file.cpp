@@ -47,7 +47,7 @@ void psp_kbd_load_mapping_file(std::FILE* file) {
 }
 
 int psp_kbd_load_mapping(const char* path) {
-    to7_file file = to7_open(path, "r");
+    to7_file file = to7_open_regular(path, "r");
     kbd_ltrigger_mapping_active = 0;
     kbd_rtrigger_mapping_active = 0;
     if (!file) return 1;

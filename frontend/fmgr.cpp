@@ -67,6 +67,17 @@ bool is_directory(const dirent* e, const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A FIFO would block the loader that opens it, and a device or a socket is
+// nobody's image: only regular files are offered.
+bool is_regular_file(const dirent* e, const std::string& path) {
+    if (e->d_type == DT_REG)
+        return true;
+    if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK)
+        return false;
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool listed_file(int id, int format) {
     // Archives hold cassettes only: no other browser offers them.
     return id == format || (id == FMGR_FORMAT_ZIP && format == FMGR_FORMAT_K7);
@@ -143,7 +154,7 @@ std::vector<fmgr_entry> fmgr_list(const std::string& dir, int format) {
                 continue;
             if (is_directory(e, path))
                 list.push_back({name + "/", true});
-            else if (format < 0 ? false : listed_file(psp_fmgr_getExtId(name.c_str()), format))
+            else if (format >= 0 && listed_file(psp_fmgr_getExtId(name.c_str()), format) && is_regular_file(e, path))
                 list.push_back({name, false});
         }
         closedir(d);

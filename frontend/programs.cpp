@@ -19,6 +19,9 @@ namespace {
 
 bool loc_k7_in_archive = false;  // the tape is a copy already removed: nothing recorded could be kept
 bool loc_k7_kept = false;        // that copy has been written out again for the saved states to name
+// The kept copy's name: the archive's name and the tape's CRC-32, so that
+// two tapes never share one, whatever their members are called.
+std::string loc_k7_kept_name;
 
 constexpr const char* BASIC_1_0 = "./memo7/basic.m7";
 constexpr const char* BASIC_128 = "./memo7/basic128.m7";
@@ -75,7 +78,27 @@ std::string tape_path() {
 }
 
 // The copy of an archive's tape that saved states name.
-bool kept_tape_path(char (&path)[THOM_TEXT_SIZE]) { return thom_program_path(path, "save", ".k7"); }
+bool kept_tape_path(char (&path)[THOM_TEXT_SIZE]) {
+    const int n = std::snprintf(path, sizeof path, "%s/save/%s.k7", THOM.home_dir, loc_k7_kept_name.c_str());
+    return !loc_k7_kept_name.empty() && n >= 0 && n < THOM_TEXT_SIZE;
+}
+
+// Whether a tape is one of those copies: a .k7 right in the save/ folder.
+bool is_kept_tape(const std::string& path) {
+    const std::string folder = std::string(THOM.home_dir) + "/save/";
+    return path.size() > folder.size() + 3 && path.compare(0, folder.size(), folder) == 0 &&
+           path.find('/', folder.size()) == std::string::npos && path.ends_with(".k7");
+}
+
+std::string kept_name(const char* archive, uint32_t crc) {
+    std::string base = archive;
+    if (const size_t slash = base.rfind('/'); slash != std::string::npos)
+        base.erase(0, slash + 1);
+    base = without_extension(base);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "_%08x", static_cast<unsigned>(crc));
+    return base + tail;
+}
 
 // The cassette image of an archive: its first member named *.k7, extracted
 // beside the settings and opened before the copy is removed.
@@ -95,6 +118,8 @@ int load_k7_from_archive(const char* archive, std::string& member_name) {
         result = 1;
     std::remove(temp.c_str());
     member_name = m.name;
+    if (result == 0)
+        loc_k7_kept_name = kept_name(archive, m.crc);
     return result;
 }
 
@@ -126,8 +151,7 @@ bool thom_apply_k7_mode() {
 void thom_state_loaded() {
     // The state brings its own tape back: the kept copy of an archive's
     // tape, or an image of its own, which the setting may let record.
-    char kept[THOM_TEXT_SIZE];
-    loc_k7_in_archive = loc_k7_kept = kept_tape_path(kept) && tape_path() == kept;
+    loc_k7_in_archive = loc_k7_kept = is_kept_tape(tape_path());
     thom_apply_k7_mode();
 }
 

@@ -175,7 +175,7 @@ struct member_reader {
 
 int zip_dir(zip_info_t* info) {
     info->members.clear();
-    to7_file f = to7_open(info->archive.c_str(), "rb");
+    to7_file f = to7_open_regular(info->archive.c_str(), "rb");
     if (!f)
         return ZIP_CANNOT_OPEN;
     const uint64_t size = file_size(f.get());
@@ -209,7 +209,7 @@ int zip_extract(const char* archive, std::string& out, const zip_member& member,
     out.clear();
     if (member.size > ZIP_MAX_MEMBER_SIZE || (member.method != 0 && member.method != 8))
         return ZIP_EXTRACT_FAILED;
-    to7_file in = to7_open(archive, "rb");
+    to7_file in = to7_open_regular(archive, "rb");
     if (!in)
         return ZIP_EXTRACT_FAILED;
     const uint64_t size = file_size(in.get());

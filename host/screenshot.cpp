@@ -70,20 +70,13 @@ bool write_png(std::FILE* file, const uint8_t* rgb) {
     return stbi_write_png_to_func(write_bytes, &sink, W, H, 3, rgb, W * 3) != 0 && sink.ok;
 }
 
-// Written under a temporary name and renamed when complete, so that a
-// failed shot neither leaves a broken file nor spoils an older one.
+// Saved whole or not at all, so that a failed shot neither leaves a broken
+// file nor spoils an older one.
 bool save_png(const char* path) {
     if (!back_surface || !path) return false;
     std::vector<uint8_t> rgb(static_cast<std::size_t>(W * H * 3));
     if (!grab_rgb(rgb)) return false;
-    const std::string temp = std::string(path) + ".tmp";
-    to7_file file = to7_open(temp.c_str(), "wb");
-    if (!file) return false;
-    const bool written = write_png(file.get(), rgb.data());
-    const bool closed = to7_close(file);
-    if (written && closed && std::rename(temp.c_str(), path) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
+    return to7_save_file(path, [&](std::FILE* file) { return write_png(file, rgb.data()); });
 }
 
 bool shot_path(int id, char (&path)[kPathSize]) {

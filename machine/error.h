@@ -13,6 +13,8 @@ inline constexpr int TO7_ERROR_COUNT = 6;
 // For ErrorMessage: no text of the table, only the extra one.
 inline constexpr int ERR_TEXT_ONLY = -1;
 inline constexpr int TO7_ERROR_MSG_SIZE = 128;
+// For an input that is a folder, a FIFO or a device.
+inline constexpr const char* TO7_MSG_NOT_A_FILE = "Erreur: ce n'est pas un fichier ordinaire.";
 
 // The last error, ISO-8859-1, always terminated.
 extern char to7_error_msg[TO7_ERROR_MSG_SIZE];

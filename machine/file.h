@@ -1,13 +1,18 @@
-// A C stream closed when it goes out of scope.
+// C streams closed when they go out of scope, and files saved whole.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include "machine/error.h"
 
 struct to7_file_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -15,6 +20,55 @@ struct to7_file_closer {
 using to7_file = std::unique_ptr<std::FILE, to7_file_closer>;
 
 inline to7_file to7_open(const char* name, const char* mode) { return to7_file(std::fopen(name, mode)); }
+
+// Why to7_open_regular gave no stream.
+enum class to7_open_failure { none, missing, cannot_open, not_regular };
+
+// An existing regular file opened to read ("rb", "r") or update ("rb+"),
+// never created. A FIFO would block the open or the first read for ever and
+// a device is nobody's image: anything but a regular file is refused, and
+// the open itself never waits, in case the name changed after the check.
+inline to7_file to7_open_regular(const char* name, const char* mode, to7_open_failure* failure = nullptr) {
+    const auto fail = [failure](to7_open_failure why) {
+        if (failure)
+            *failure = why;
+        return to7_file();
+    };
+    struct stat st {};
+    if (stat(name, &st) != 0)
+        return fail(errno == ENOENT || errno == ENOTDIR ? to7_open_failure::missing : to7_open_failure::cannot_open);
+    if (!S_ISREG(st.st_mode))
+        return fail(to7_open_failure::not_regular);
+    const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    const int fd = open(name, access | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return fail(to7_open_failure::cannot_open);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail(to7_open_failure::not_regular);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) {
+        close(fd);
+        return fail(to7_open_failure::cannot_open);
+    }
+    if (failure)
+        *failure = to7_open_failure::none;
+    return to7_file(f);
+}
+
+// Stores the message of a failed to7_open_regular, `extra` (the name, or
+// null) after it: its own text for what is not a regular file, else the
+// message of `code`.
+inline int to7_open_error(to7_open_failure why, int code, const char* extra = nullptr) {
+    if (why != to7_open_failure::not_regular)
+        return ErrorMessage(code, extra);
+    std::string text = TO7_MSG_NOT_A_FILE;
+    if (extra)
+        text = text + " " + extra;
+    return ErrorMessage(ERR_TEXT_ONLY, text.c_str());
+}
 
 // Closes now and tells whether everything written reached the file: a full
 // disk often shows only when the last buffer goes out.
@@ -38,23 +92,56 @@ inline to7_file to7_open_temp(std::string& name) {
     return f;
 }
 
+// Where a save of `path` lands: a link is followed to the file it names,
+// which the save replaces in its own folder, so that the link stays a link
+// to the new contents. False for anything else than a regular file (a
+// device, a folder, a FIFO, a dangling link): a save never replaces those.
+struct to7_save_target {
+    std::string path;
+    bool exists = false;
+    mode_t mode = 0;  // the permissions of the file replaced
+};
+inline bool to7_find_save_target(const char* path, to7_save_target* t) {
+    struct stat st {};
+    if (lstat(path, &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        *t = {path, false, 0};
+        return true;
+    }
+    std::string target = path;
+    if (S_ISLNK(st.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(realpath(path, nullptr), &std::free);
+        if (!real || stat(real.get(), &st) != 0)
+            return false;
+        target = real.get();
+    }
+    if (!S_ISREG(st.st_mode))
+        return false;
+    *t = {target, true, static_cast<mode_t>(st.st_mode & 07777)};
+    return true;
+}
+
 // Writes a file whole or not at all: write(FILE*) fills a temporary file
 // beside it (false on an error of its own), which is renamed over the old
 // one once every byte reached it. Any failure leaves the previous file as
 // it was and nothing beside it.
 template <typename F>
 bool to7_save_file(const char* path, F write) {
-    std::string temp = std::string(path) + ".XXXXXX";
+    to7_save_target target;
+    if (!to7_find_save_target(path, &target))
+        return false;
+    std::string temp = target.path + ".XXXXXX";
     to7_file f = to7_open_temp(temp);
     if (!f)
         return false;
-    // A unique file is made private; a saved file is as readable as one a
-    // plain fopen creates.
+    // A unique file is made private; a new file is as readable as one a
+    // plain fopen creates, a replaced one keeps its permissions.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fileno(f.get()), static_cast<mode_t>(0666 & ~mask));
+    fchmod(fileno(f.get()), target.exists ? target.mode : static_cast<mode_t>(0666 & ~mask));
     const bool written = write(f.get()) && !std::ferror(f.get());
-    if (!to7_close(f) || !written || std::rename(temp.c_str(), path) != 0) {
+    if (!to7_close(f) || !written || std::rename(temp.c_str(), target.path.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }

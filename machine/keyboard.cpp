@@ -57,15 +57,33 @@ constexpr std::array<int, 19> key_shift = {
 constexpr int kNegative = 0x08;  // CC bit N
 constexpr int kCarry = 0x01;
 
-struct joystick {
-    int current;
-    int previous;
-    int neutral;
+// A stick's switches are independent: up or down and left or right show
+// together, a diagonal. On each axis the latest direction pressed counts,
+// and releasing it brings back the other one if it is still held.
+constexpr int kNoDirection = 0x0F;  // a stick's four lines, active low
+struct stick_axis {
+    int current = kNoDirection;
+    int previous = kNoDirection;
 };
-joystick j0_dir = {0x0F, 0x0F, 0x0F};
-joystick j1_dir = {0xF0, 0xF0, 0xF0};
+struct joystick {
+    stick_axis vertical;
+    stick_axis horizontal;
+};
+std::array<joystick, 2> sticks = {};
+
+int stick_lines(const joystick& j) { return j.vertical.current & j.horizontal.current; }
 
 int last_caps_led = 1;
+
+// A ROM that reads the keyboard in this many frames after a reset takes
+// keys; one that never does gets them after the longer wait all the same.
+constexpr int kReadyScanFrames = 5;
+constexpr int kReadyWithoutScanFrames = 250;
+static_assert(kReadyWithoutScanFrames <= TO7_SCAN_FRAMES_MAX);
+// A machine built and never reset is ready.
+int scan_frames = TO7_SCAN_FRAMES_MAX;
+int frames_since_reset = TO7_SCAN_FRAMES_MAX;
+bool row_read_this_frame = false;
 
 constexpr int kShiftLeft = 38;
 constexpr int kShiftRight = 39;
@@ -100,21 +118,21 @@ void hold_key(int key, bool down, bool shifted) {
 void plant(int address, uint8_t value) { mem.mon.bank[0][address - 0xE000] = value; }
 
 void press_direction(int key, int down) {
-    const int stick = *loc_active_joystick ? 1 : 0;
-    joystick& j = stick ? j1_dir : j0_dir;
-    const int d = key_to_row_mask[key].mask << (4 * stick);
+    joystick& j = sticks[*loc_active_joystick ? 1 : 0];
+    stick_axis& a = key == TO7_KEY_JOY_UP || key == TO7_KEY_JOY_DOWN ? j.vertical : j.horizontal;
+    const int d = key_to_row_mask[key].mask;
     if (down) {
-        if (d != j.current) {
-            j.previous = j.current;
-            j.current = d;
+        if (d != a.current) {
+            a.previous = a.current;
+            a.current = d;
         }
-    } else if (d == j.current) {
-        j.current = j.previous;
-        j.previous = j.neutral;
-    } else if (d == j.previous) {
-        j.previous = j.neutral;
+    } else if (d == a.current) {
+        a.current = a.previous;
+        a.previous = kNoDirection;
+    } else if (d == a.previous) {
+        a.previous = kNoDirection;
     }
-    pia_ext.porta.idr = j1_dir.current | j0_dir.current;
+    pia_ext.porta.idr = stick_lines(sticks[1]) << 4 | stick_lines(sticks[0]);
 }
 
 void press_fire(int down) {
@@ -156,8 +174,7 @@ void ResetKeyboard(int mask, int value) {
     shift = {};
     shift.locked = (mask & 1) && (value & 1);
     update_shift();
-    j0_dir = {0x0F, 0x0F, 0x0F};
-    j1_dir = {0xF0, 0xF0, 0xF0};
+    sticks = {};
     pia_ext.porta.cr |= 0xC0;
     pia_ext.portb.cr |= 0xC0;
     pia_ext.porta.idr = 0xFF;
@@ -235,15 +252,37 @@ void GetLightpen(int* x, int* y, int* cc) {
     *cc &= ~kCarry;
 }
 
+void KeyboardRowRead() { row_read_this_frame = true; }
+
+void KeyboardEndFrame() {
+    if (row_read_this_frame && scan_frames < TO7_SCAN_FRAMES_MAX) ++scan_frames;
+    if (frames_since_reset < TO7_SCAN_FRAMES_MAX) ++frames_since_reset;
+    row_read_this_frame = false;
+}
+
+void KeyboardRestart() {
+    scan_frames = 0;
+    frames_since_reset = 0;
+    row_read_this_frame = false;
+}
+
+bool to7_KeyboardReady() {
+    return scan_frames >= kReadyScanFrames || frames_since_reset >= kReadyWithoutScanFrames;
+}
+
 void GetKeyboardState(keyboard_state* s) {
     std::copy(std::begin(key_row), std::end(key_row), s->rows.begin());
     s->held = shift.held;
     s->shifted_held = shift.shifted_held;
     s->locked = shift.locked;
-    s->sticks = {{{j0_dir.current, j0_dir.previous, j0_dir.neutral}, {j1_dir.current, j1_dir.previous, j1_dir.neutral}}};
+    for (size_t i = 0; i < sticks.size(); ++i)
+        s->sticks[i] = {sticks[i].vertical.current, sticks[i].vertical.previous, sticks[i].horizontal.current,
+                        sticks[i].horizontal.previous};
     s->caps_led = last_caps_led;
     s->mouse_x = mouse_x;
     s->mouse_y = mouse_y;
+    s->scan_frames = scan_frames;
+    s->frames_since_reset = frames_since_reset;
 }
 
 void SetKeyboardState(const keyboard_state& s) {
@@ -251,10 +290,14 @@ void SetKeyboardState(const keyboard_state& s) {
     shift.held = s.held;
     shift.shifted_held = s.shifted_held;
     shift.locked = s.locked;
-    j0_dir = {s.sticks[0][0], s.sticks[0][1], s.sticks[0][2]};
-    j1_dir = {s.sticks[1][0], s.sticks[1][1], s.sticks[1][2]};
+    for (size_t i = 0; i < sticks.size(); ++i)
+        sticks[i] = {{s.sticks[i][0], s.sticks[i][1]}, {s.sticks[i][2], s.sticks[i][3]}};
     mouse_x = s.mouse_x;
     mouse_y = s.mouse_y;
+    // States are taken between frames, where no read is counted yet.
+    scan_frames = s.scan_frames;
+    frames_since_reset = s.frames_since_reset;
+    row_read_this_frame = false;
     // The host's light follows the state, whatever it showed before.
     last_caps_led = s.caps_led;
     to7_SetNoCapsLed(s.caps_led);

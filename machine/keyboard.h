@@ -28,6 +28,12 @@ void SetActiveJoystickSource(const int* active);
 void DoKeyShift(int* b, int* cc);
 void GetLightpen(int* x, int* y, int* cc);
 
+// Whether the ROM has come to reading the keyboard since the last reset:
+// its reads of the row port, counted by frame.
+void KeyboardRowRead();   // the row port was read
+void KeyboardEndFrame();  // a frame has run
+void KeyboardRestart();   // the processor was reset
+
 // What the matrix, the sticks, the pen and the caps light hold between two
 // frames, for a saved state of the machine.
 struct keyboard_state {
@@ -35,10 +41,15 @@ struct keyboard_state {
     std::array<bool, TO7_KEY_COUNT> held;
     int shifted_held;  // 0 to TO7_KEY_COUNT
     bool locked;
-    std::array<std::array<int, 3>, 2> sticks;  // current, previous, neutral of sticks 0 and 1
+    // Of sticks 0 and 1: the current and previous direction up or down,
+    // then left or right; each a pattern of four lines, $0F for none.
+    std::array<std::array<int, 4>, 2> sticks;
     int caps_led;
     int mouse_x;
     int mouse_y;
+    int scan_frames;  // frames since the last reset with a row read, up to TO7_SCAN_FRAMES_MAX
+    int frames_since_reset;  // up to TO7_SCAN_FRAMES_MAX
 };
+inline constexpr int TO7_SCAN_FRAMES_MAX = 255;
 void GetKeyboardState(keyboard_state* s);
 void SetKeyboardState(const keyboard_state& s);

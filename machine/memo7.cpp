@@ -43,8 +43,9 @@ void store_label(long offset) {
 int to7_LoadMemo7(const char* filename) {
     const std::string name = filename;  // may be the stored name itself
     const char* path = name.c_str();
-    to7_file file = to7_open(path, "rb");
-    if (!file) return ErrorMessage(ERR_OPEN, nullptr);
+    to7_open_failure why{};
+    to7_file file = to7_open_regular(path, "rb", &why);
+    if (!file) return to7_open_error(why, ERR_OPEN);
 
     long label_offset = 0;
     for (;;) {

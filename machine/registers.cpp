@@ -102,7 +102,9 @@ int GetDeviceRegister(int address) {
         case 0xE7C5: return mc6846.tcr;
         case 0xE7C6: return mc6846_ReadCountHigh(&mc6846);
         case 0xE7C7: return mc6846_ReadCountLow(&mc6846);
-        case 0xE7C8: return pia_read(pia_int.porta);
+        case 0xE7C8:
+            KeyboardRowRead();
+            return pia_read(pia_int.porta);
         case 0xE7C9: return pia_read(pia_int.portb);
         case 0xE7CA: return pia_int.porta.cr;
         case 0xE7CB: return pia_int.portb.cr;

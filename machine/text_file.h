@@ -27,7 +27,7 @@ void to7_read_lines(std::FILE* f, F on_line) {
 // The same by name; false when the file does not open.
 template <typename F>
 bool to7_read_lines(const char* path, F on_line) {
-    to7_file f = to7_open(path, "r");
+    to7_file f = to7_open_regular(path, "r");
     if (!f)
         return false;
     to7_read_lines(f.get(), on_line);

@@ -44,8 +44,9 @@ void release_memory() {
 
 // Reads up to `size` bytes of `name` into `dest`; a short file is not an error.
 int load_rom(const char* name, uint8_t* dest, size_t size) {
-    to7_file file = to7_open(name, "rb");
-    if (!file) return ErrorMessage(ERR_FILE_NOT_FOUND, name);
+    to7_open_failure why{};
+    to7_file file = to7_open_regular(name, "rb", &why);
+    if (!file) return to7_open_error(why, ERR_FILE_NOT_FOUND, name);
     std::fread(dest, 1, size, file.get());
     return 1;
 }
@@ -112,6 +113,7 @@ void to7_Exit() {
 
 void to7_Reset() {
     mc6809_Reset();
+    KeyboardRestart();
     if (to7_media.rewind_k7) to7_media.rewind_k7();
 }
 
@@ -142,6 +144,7 @@ void to7_ColdReset() {
     for (int address : {0x60D1, 0x60FE, 0x60FF}) mempager.segment[address >> 12][address & 0xFFF] = 0;
 
     mc6809_Reset();
+    KeyboardRestart();
 }
 
 void to7_InputReset(int mask, int value) {
@@ -157,4 +160,5 @@ void to7_InputReset(int mask, int value) {
     run_lines(kDisplayedLines);
     lga.reg_e7 &= ~kInDisplay;
     run_lines(kBottomBorderLines);
+    KeyboardEndFrame();
 }

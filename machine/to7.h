@@ -29,6 +29,10 @@ void to7_HandleKeyPress(int key, int down);
 void to7_HandleJoyPress(int key, int down);  // keys 76 to 80 only
 void to7_HandleMouseMotion(int x, int y);
 void to7_HandleMouseClick(int button, int state);
+// Whether typed keys reach the program: after a reset the ROM must first
+// come to reading the keyboard (a few frames with reads of it), or a
+// while must pass in which it never does. Whichever ROM runs.
+bool to7_KeyboardReady();
 
 // MEMO7 cartridges: 2 when loaded, 0 on failure. The caller cold-resets next.
 int to7_LoadMemo7(const char* path);

@@ -37,13 +37,7 @@ constexpr std::array<rom_patch, 6> disk_traps = {{
 
 bool valid_drive(int drive) { return drive >= 0 && drive < DISK_DRIVES; }
 
-bool opens(const char* filename, const char* mode) { return to7_open(filename, mode) != nullptr; }
-
-bool has_sap_header(const char* filename) {
-    to7_file f = to7_open(filename, "rb");
-    std::array<uint8_t, SAP_HEADER_SIZE> head{};
-    return f && std::fread(head.data(), 1, head.size(), f.get()) == head.size() && head == sap_header;
-}
+bool opens(const char* filename, const char* mode) { return to7_open_regular(filename, mode) != nullptr; }
 
 }  // namespace
 
@@ -62,6 +56,19 @@ void InitDisk() {
     }
 }
 
+int to7_CheckDisk(const char* filename, int mode) {
+    to7_open_failure why{};
+    if (mode == DISK_MODE_READ_WRITE && !opens(filename, "rb+"))
+        mode = DISK_MODE_READ;
+    to7_file f = to7_open_regular(filename, "rb", &why);
+    if (!f)
+        return to7_open_error(why, ERR_OPEN);
+    std::array<uint8_t, SAP_HEADER_SIZE> head{};
+    if (std::fread(head.data(), 1, head.size(), f.get()) != head.size() || head != sap_header)
+        return ErrorMessage(ERR_BAD_FORMAT, nullptr);
+    return mode;
+}
+
 int to7_LoadDisk(int drive, const char* name) {
     const std::string copy = name;  // may be the drive's stored name itself
     const char* filename = copy.c_str();
@@ -69,17 +76,9 @@ int to7_LoadDisk(int drive, const char* name) {
         ErrorMessage(ERR_UNSUPPORTED_DEVICE, nullptr);
         return 1;
     }
-    int mode = disk[drive].mode;
-    if (mode == DISK_MODE_READ_WRITE && !opens(filename, "rb+"))
-        mode = DISK_MODE_READ;
-    if (mode != DISK_MODE_READ_WRITE && !opens(filename, "rb")) {
-        ErrorMessage(ERR_OPEN, nullptr);
+    const int mode = to7_CheckDisk(filename, disk[drive].mode);
+    if (mode == 0)
         return 1;
-    }
-    if (!has_sap_header(filename)) {
-        ErrorMessage(ERR_BAD_FORMAT, nullptr);
-        return 1;
-    }
     disk_path[drive] = filename;
     std::snprintf(disk[drive].filename, sizeof disk[drive].filename, "%s", filename);
     disk[drive].kind = DISK_IMAGE;

@@ -24,6 +24,10 @@ void InitDisk();
 
 // 0 on success, 1 on failure (message in to7_error_msg); drive 0 to 3.
 int to7_LoadDisk(int drive, const char* filename);
+// What to7_LoadDisk checks before it inserts an image: a regular file with
+// the SAP signature, writable in `mode` 3 only when it opens for update.
+// The mode it would get, or 0 with the message.
+int to7_CheckDisk(const char* filename, int mode);
 // The mode now in force, 0 on failure.
 int to7_SetDiskMode(int drive, int mode);
 // Makes the drive a direct-access drive; returns its mode.

@@ -60,7 +60,7 @@ int missing_hook_status() { return to7_DirectReadSector ? ST_PROTECTED : ST_RANG
 
 // Seeks and transfers one whole record; false when any part fails.
 bool read_record(const char* filename, long offset, sap_record& record) {
-    to7_file f = to7_open(filename, "rb");
+    to7_file f = to7_open_regular(filename, "rb");
     return f && offset >= 0 && std::fseek(f.get(), offset, SEEK_SET) == 0 &&
            std::fread(record.data(), 1, record.size(), f.get()) == record.size();
 }
@@ -71,7 +71,7 @@ bool put_record(std::FILE* f, const sap_record& record) {
 }
 
 bool write_record(const char* filename, const sap_record& record) {
-    to7_file f = to7_open(filename, "rb+");
+    to7_file f = to7_open_regular(filename, "rb+");
     return f && put_record(f.get(), record) && to7_close(f);
 }
 
@@ -87,8 +87,13 @@ bool copy_stream(std::FILE* from, std::FILE* to) {
 
 // The image formatted in a copy beside it, then renamed over it, so that a
 // format cut short (a full disk) leaves the previous disk whole.
-bool format_image(const std::string& path) {
-    to7_file old = to7_open(path.c_str(), "rb+");  // the image must be writable, as in place
+bool format_image(const std::string& name) {
+    // Through a link, the image it names is formatted, and the link stays.
+    to7_save_target target;
+    if (!to7_find_save_target(name.c_str(), &target) || !target.exists)
+        return false;
+    const std::string& path = target.path;
+    to7_file old = to7_open_regular(path.c_str(), "rb+");  // the image must be writable, as in place
     struct stat st {};
     if (!old || fstat(fileno(old.get()), &st) != 0)
         return false;

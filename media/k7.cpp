@@ -2,13 +2,14 @@
 // position.
 #include "media/k7.h"
 
-#include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "machine/crc32.h"
 #include "machine/error.h"
 #include "machine/memory.h"
 #include "media/emu_memory.h"
@@ -43,24 +44,41 @@ void store_name(const char* filename) {
     std::snprintf(k7_filename, sizeof k7_filename, "%s", filename);
 }
 
-// A directory opens as a stream on this system but reads nothing: it is no tape.
-to7_file open_file(const char* filename, const char* how) {
-    to7_file f = to7_open(filename, how);
-    struct stat st {};
-    if (f && (fstat(fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)))
-        f.reset();
-    return f;
+// Only a file named as a cassette is ever recorded onto: neither a state
+// nor a mistyped name can have the recorder append to another file.
+bool named_as_tape(const char* filename) {
+    const size_t n = std::strlen(filename);
+    return n >= 3 && strcasecmp(filename + n - 3, ".k7") == 0;
 }
 
 // Opens for update in mode 3, else (or when that fails) read-only; the mode
 // obtained is left in `mode`.
-to7_file open_tape(const char* filename, int& mode) {
-    if (mode == K7_MODE_READ_WRITE) {
-        if (to7_file f = open_file(filename, "rb+"))
+to7_file open_tape(const char* filename, int& mode, to7_open_failure& why) {
+    if (mode == K7_MODE_READ_WRITE && named_as_tape(filename)) {
+        if (to7_file f = to7_open_regular(filename, "rb+", &why))
             return f;
     }
     mode = K7_MODE_READ;
-    return open_file(filename, "rb");
+    return to7_open_regular(filename, "rb", &why);
+}
+
+// CRC-32 and length of the whole tape, read by offset so that the stream's
+// own place and buffer stay untouched; false on a read error.
+bool tape_identity(std::FILE* f, uint32_t* crc, uint64_t* length) {
+    const int fd = fileno(f);
+    uint8_t buffer[8192];
+    *crc = 0;
+    for (off_t offset = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            *length = static_cast<uint64_t>(offset);
+            return true;
+        }
+        *crc = to7_Crc32(buffer, static_cast<size_t>(n), *crc);
+        offset += n;
+    }
 }
 
 // A stream opened for update needs a positioning call between output and
@@ -101,9 +119,10 @@ void InitK7() {
 int to7_LoadK7(const char* filename) {
     const std::string name = filename;  // may be the stored name itself
     int mode = k7_mode;
-    to7_file f = open_tape(name.c_str(), mode);
+    to7_open_failure why{};
+    to7_file f = open_tape(name.c_str(), mode, why);
     if (!f) {
-        ErrorMessage(ERR_OPEN, nullptr);
+        to7_open_error(why, ERR_OPEN);
         return 1;
     }
     k7 = std::move(f);
@@ -121,10 +140,10 @@ int to7_SetK7Mode(int mode) {
         return mode;
     }
     int obtained = mode;
-    to7_file f = mode == K7_MODE_READ_WRITE ? open_tape(k7_path.c_str(), obtained)
-                                              : open_file(k7_path.c_str(), "rb");
+    to7_open_failure why{};
+    to7_file f = open_tape(k7_path.c_str(), obtained, why);
     if (!f)
-        return ErrorMessage(ERR_OPEN, nullptr);
+        return to7_open_error(why, ERR_OPEN);
     k7 = std::move(f);
     k7_counter = -1;
     k7_mode = obtained;
@@ -207,9 +226,10 @@ bool to7_OpenK7State(const k7_state& s, k7_tape* tape) {
     tape->file.reset();
     if (s.name.empty())
         return true;
-    tape->file = open_tape(s.name.c_str(), tape->mode);
+    to7_open_failure why{};
+    tape->file = open_tape(s.name.c_str(), tape->mode, why);
     if (!tape->file)
-        return ErrorMessage(ERR_FILE_NOT_FOUND, s.name.c_str()) != 0;
+        return to7_open_error(why, ERR_FILE_NOT_FOUND, s.name.c_str()) != 0;
     std::FILE* f = tape->file.get();
     if (std::fseek(f, s.position, SEEK_SET) != 0) {
         tape->file.reset();
@@ -219,6 +239,12 @@ bool to7_OpenK7State(const k7_state& s, k7_tape* tape) {
     if (s.at_end && std::fgetc(f) != EOF)
         std::fseek(f, s.position, SEEK_SET);
     return true;
+}
+
+bool to7_GetK7Identity(uint32_t* crc, uint64_t* length) { return k7 && tape_identity(k7.get(), crc, length); }
+
+bool to7_K7TapeIdentity(const k7_tape& tape, uint32_t* crc, uint64_t* length) {
+    return tape.file && tape_identity(tape.file.get(), crc, length);
 }
 
 void to7_SetK7State(const k7_state& s, k7_tape tape) {

@@ -2,6 +2,7 @@
 // byte routine at $F07C through a trap.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "machine/file.h"
@@ -39,14 +40,21 @@ struct k7_state {
     long position;     // bytes from the start of the image
     bool at_end;       // the last read met the end of the tape
 };
+
 struct k7_tape {
     to7_file file;  // null for a state without a tape
     int mode;
 };
 void to7_GetK7State(k7_state* s);
 // Opens the tape `s` names in its mode (or read-only) at its place, without
-// touching the recorder; false, with the message, when it cannot be opened.
+// touching the recorder; false, with the message, when it is not a regular
+// file or cannot be opened.
 bool to7_OpenK7State(const k7_state& s, k7_tape* tape);
+// What identifies a tape: the CRC-32 and length of the whole image, of the
+// loaded one or of one opened for a state; false without a tape or on a
+// read error.
+bool to7_GetK7Identity(uint32_t* crc, uint64_t* length);
+bool to7_K7TapeIdentity(const k7_tape& tape, uint32_t* crc, uint64_t* length);
 // Puts in the tape to7_OpenK7State opened for the same state.
 void to7_SetK7State(const k7_state& s, k7_tape tape);
 // Writes the whole loaded tape to `path` (whole or not at all), leaving the

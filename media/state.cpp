@@ -2,12 +2,16 @@
 // contents, checks before anything is changed, files written whole.
 #include "media/state.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "machine/crc32.h"
 #include "machine/file.h"
 #include "machine/to7.h"
+#include "media/drives.h"
 #include "media/state_record.h"
 
 namespace {
@@ -24,6 +28,7 @@ constexpr const char* kNotAState = "Erreur: ce fichier n'est pas un \xE9tat de l
 constexpr const char* kOtherVersion = "Erreur: \xE9tat d'une autre version de l'\xE9mulateur.";
 constexpr const char* kDamaged = "Erreur: \xE9tat endommag\xE9.";
 constexpr const char* kOtherRoms = "Erreur: \xE9tat fait avec d'autres fichiers ROM.";
+constexpr const char* kOtherTape = "Erreur: ce n'est plus la cassette de l'\xE9tat.";
 
 int refuse(const char* text) { return ErrorMessage(ERR_TEXT_ONLY, text); }
 
@@ -36,13 +41,46 @@ uint32_t get32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// Every image the state names opens; the tape is kept open for the apply.
-bool open_media(const machine_state& s, k7_tape* tape) {
-    for (const drive_state& d : s.drives) {
-        if (d.kind == DISK_IMAGE && !to7_open(d.name.c_str(), "rb"))
-            return ErrorMessage(ERR_FILE_NOT_FOUND, d.name.c_str()) != 0;
+// The loader's reason, and which image it is about.
+bool refuse_medium(const std::string& name) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) != 0)
+        return ErrorMessage(ERR_FILE_NOT_FOUND, name.c_str()) != 0;
+    const std::string why = to7_error_msg;
+    return ErrorMessage(ERR_TEXT_ONLY, (why + " " + name).c_str()) != 0;
+}
+
+// A state is a file people exchange: every image it names passes the checks
+// of loading it by hand, and is written to only where loading it by hand now
+// would allow it, so that no state can do what its user could not. The
+// drives' modes in `s` are brought down to that; the tape is kept open for
+// the apply.
+bool open_media(machine_state& s, k7_tape* tape) {
+    for (int i = 0; i < DISK_DRIVES; ++i) {
+        drive_state& d = s.drives[i];
+        const bool writable = d.mode == DISK_MODE_READ_WRITE && disk[i].mode == DISK_MODE_READ_WRITE;
+        d.mode = writable ? DISK_MODE_READ_WRITE : DISK_MODE_READ;
+        if (d.kind != DISK_IMAGE)
+            continue;
+        d.mode = to7_CheckDisk(d.name.c_str(), d.mode);
+        if (d.mode == 0)
+            return refuse_medium(d.name);
     }
-    return to7_OpenK7State(s.k7, tape);
+    const bool recording = s.k7.mode == K7_MODE_READ_WRITE && to7_GetK7Mode() == K7_MODE_READ_WRITE;
+    k7_state wanted = s.k7;
+    wanted.mode = recording ? K7_MODE_READ_WRITE : K7_MODE_READ;
+    if (!to7_OpenK7State(wanted, tape))
+        return false;
+    // A tape that was only read must be the very one: recording is the one
+    // thing that may change a tape after its state was saved.
+    uint32_t crc = 0;
+    uint64_t length = 0;
+    if (tape->file && s.k7.mode == K7_MODE_READ &&
+        (!to7_K7TapeIdentity(*tape, &crc, &length) || crc != s.k7_crc || length != s.k7_length)) {
+        tape->file.reset();
+        return refuse((std::string(kOtherTape) + " " + s.k7.name).c_str()) != 0;
+    }
+    return true;
 }
 
 }  // namespace
@@ -104,9 +142,10 @@ int to7_SaveState(const char* path) {
 }
 
 int to7_LoadState(const char* path) {
-    to7_file f = to7_open(path, "rb");
+    to7_open_failure why{};
+    to7_file f = to7_open_regular(path, "rb", &why);
     if (!f)
-        return ErrorMessage(ERR_FILE_NOT_FOUND, path);
+        return to7_open_error(why, ERR_FILE_NOT_FOUND, path);
     std::vector<uint8_t> bytes;
     uint8_t chunk[16384];
     size_t n;

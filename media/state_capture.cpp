@@ -13,11 +13,19 @@
 
 namespace {
 
+to7_typing (*typing_get)() = nullptr;
+void (*typing_set)(const to7_typing&) = nullptr;
+
 std::array<mempager_area*, PAGE_COUNT> areas() {
     return {&mempager.cart, &mempager.screen, &mempager.system, &mempager.data, &mempager.mon};
 }
 
 }  // namespace
+
+void to7_SetTypingHooks(to7_typing (*get)(), void (*set)(const to7_typing&)) {
+    typing_get = get;
+    typing_set = set;
+}
 
 uint32_t state_rom_crc() {
     const auto& bank = mem.mon.bank[0];
@@ -49,10 +57,15 @@ void state_capture(machine_state* s) {
     GetKeyboardState(&s->keyboard);
     s->sound_level = to7_GetSoundLevel();
     to7_GetK7State(&s->k7);
+    if (!to7_GetK7Identity(&s->k7_crc, &s->k7_length)) {
+        s->k7_crc = 0;
+        s->k7_length = 0;
+    }
     for (int d = 0; d < DISK_DRIVES; ++d)
         s->drives[d] = {disk[d].kind, disk[d].mode, disk_path[d]};
     for (int b = 0; b < TO7_RAM_BANKS; ++b)
         s->ram[b] = mem.ram.bank[b];
+    s->typing = typing_get ? typing_get() : to7_typing{};
 }
 
 void state_apply(const machine_state& s, k7_tape tape) {
@@ -89,4 +102,7 @@ void state_apply(const machine_state& s, k7_tape tape) {
     // The picture as the video RAM and the border register now make it.
     RedrawScreen();
     UpdateBorderColor();
+    // Last, so that the host sees the loaded machine's clock and keys.
+    if (typing_set)
+        typing_set(s.typing);
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "machine/to7.h"
 #include "media/state_record.h"
 
 namespace {
@@ -25,6 +26,10 @@ public:
         out.insert(out.end(), v.begin(), v.end());
     }
     void bank(const std::vector<uint8_t>& v) { out.insert(out.end(), v.begin(), v.end()); }
+    void text(const std::string& v) {
+        u32(static_cast<uint32_t>(v.size()));
+        out.insert(out.end(), v.begin(), v.end());
+    }
 
 private:
     void number(uint64_t v, int bytes) {
@@ -66,6 +71,13 @@ public:
         const uint8_t* p = take(RAM_BANK_SIZE);
         if (ok)
             v.assign(p, p + RAM_BANK_SIZE);
+    }
+    // Any bytes: a typed text may hold characters without a key.
+    void text(std::string& v) {
+        uint32_t length = 0;
+        u32(length);
+        const uint8_t* p = take(length);
+        v = ok ? std::string(reinterpret_cast<const char*>(p), length) : std::string();
     }
 
 private:
@@ -145,6 +157,8 @@ void fields(IO& io, S& s) {
     io.u8(k.caps_led);
     io.i32(k.mouse_x);
     io.i32(k.mouse_y);
+    io.u8(k.scan_frames);
+    io.u8(k.frames_since_reset);
     io.u8(s.sound_level);
 
     io.name(s.k7.name);
@@ -152,6 +166,8 @@ void fields(IO& io, S& s) {
     io.u8(s.k7.direction);
     io.position(s.k7.position);
     io.flag(s.k7.at_end);
+    io.u32(s.k7_crc);
+    io.u64(s.k7_length);
     for (auto& d : s.drives) {
         io.u8(d.kind);
         io.u8(d.mode);
@@ -160,9 +176,27 @@ void fields(IO& io, S& s) {
 
     for (auto& bank : s.ram)
         io.bank(bank);
+
+    auto& t = s.typing;
+    io.flag(t.active);
+    io.text(t.text);
+    io.u32(t.next);
+    io.flag(t.key_down);
+    io.u32(t.since_step_us);
 }
 
 bool is_mode(int mode) { return mode == DISK_MODE_READ || mode == DISK_MODE_READ_WRITE; }
+
+// Each axis of a stick holds none ($0F) or one of its own two directions.
+bool is_stick(const std::array<int, 4>& s) {
+    const auto vertical = [](int d) { return d == 0x0F || d == 0x0E || d == 0x0D; };
+    const auto horizontal = [](int d) { return d == 0x0F || d == 0x0B || d == 0x07; };
+    return vertical(s[0]) && vertical(s[1]) && horizontal(s[2]) && horizontal(s[3]);
+}
+
+// A frame ends when the processor's clock reaches the frame's last target:
+// one far ahead of the clock would make the first frame run for ages.
+bool near(uint64_t a, uint64_t b) { return (a > b ? a - b : b - a) <= static_cast<uint64_t>(TO7_CYCLES_PER_FRAME); }
 
 // What the byte widths alone do not bound. The cartridge page is checked
 // against the cartridge once the state is known to be for it.
@@ -171,9 +205,14 @@ bool in_range(const machine_state& s) {
               s.pages[PAGE_DATA] < TO7_RAM_BANKS && s.pages[PAGE_MON] < TO7_MON_BANKS &&
               s.pages[PAGE_CART] < TO7_MAX_CART_BANKS && (s.mc6846.timer_ratio == 1 || s.mc6846.timer_ratio == 8) &&
               s.keyboard.shifted_held <= TO7_KEY_COUNT && (s.k7.mode == K7_MODE_READ || s.k7.mode == K7_MODE_READ_WRITE) &&
-              s.k7.direction <= 1;
+              s.k7.direction <= 1 && near(s.target_clock, s.regs.cpu_clock);
     for (const drive_state& d : s.drives)
         ok = ok && d.kind <= DISK_IMAGE && is_mode(d.mode) && (d.kind != DISK_IMAGE || !d.name.empty());
+    for (const auto& stick : s.keyboard.sticks)
+        ok = ok && is_stick(stick);
+    const to7_typing& t = s.typing;
+    ok = ok && t.next <= t.text.size() && (!t.key_down || t.next > 0) &&
+         (t.active || (t.text.empty() && t.next == 0 && !t.key_down));
     return ok;
 }
 

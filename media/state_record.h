@@ -13,6 +13,7 @@
 #include "machine/registers.h"
 #include "media/disk.h"
 #include "media/k7.h"
+#include "media/state.h"
 
 struct drive_state {
     int kind;  // DISK_EMPTY, DISK_DIRECT or DISK_IMAGE
@@ -40,8 +41,11 @@ struct machine_state {
     keyboard_state keyboard;
     int sound_level;
     k7_state k7;
+    uint32_t k7_crc;  // identify the tape: CRC-32 and length of the image
+    uint64_t k7_length;
     std::array<drive_state, DISK_DRIVES> drives;
     std::array<std::vector<uint8_t>, TO7_RAM_BANKS> ram;
+    to7_typing typing;
 };
 
 // Longest image name a state holds.

@@ -15,6 +15,14 @@
 
 namespace {
 
+struct flag_pair {
+    int newlib, linux;
+};
+constexpr flag_pair open_flags[] = {
+    {O_CREAT, kernel::o_creat},       {O_EXCL, kernel::o_excl},     {O_TRUNC, kernel::o_trunc},
+    {O_APPEND, kernel::o_append},     {O_NONBLOCK, kernel::o_nonblock}, {O_NOCTTY, kernel::o_noctty},
+    {O_DIRECTORY, kernel::o_directory}};
+
 int linux_open_flags(int flags) {
     int out = 0;
     switch (flags & O_ACCMODE) {
@@ -22,13 +30,20 @@ int linux_open_flags(int flags) {
     case O_RDWR: out = kernel::o_rdwr; break;
     default: break;
     }
-    constexpr struct {
-        int newlib, linux;
-    } map[] = {{O_CREAT, kernel::o_creat},       {O_EXCL, kernel::o_excl},         {O_TRUNC, kernel::o_trunc},
-               {O_APPEND, kernel::o_append},     {O_NONBLOCK, kernel::o_nonblock}, {O_NOCTTY, kernel::o_noctty},
-               {O_DIRECTORY, kernel::o_directory}};
-    for (const auto& m : map)
+    for (const auto& m : open_flags)
         if (flags & m.newlib) out |= m.linux;
+    return out;
+}
+
+int newlib_open_flags(int flags) {
+    int out = 0;
+    switch (flags & 3) {
+    case kernel::o_wronly: out = O_WRONLY; break;
+    case kernel::o_rdwr: out = O_RDWR; break;
+    default: out = O_RDONLY; break;
+    }
+    for (const auto& m : open_flags)
+        if (flags & m.linux) out |= m.newlib;
     return out;
 }
 
@@ -71,6 +86,47 @@ int _open(const char* path, int flags, ...) {
         va_end(ap);
     }
     return static_cast<int>(kernel::call_with<kernel::nr_open>(path, linux_open_flags(flags), mode));
+}
+
+// The file status flags are open's, translated both ways; the descriptor
+// commands' numbers and FD_CLOEXEC are the same on both sides.
+int fcntl(int fd, int command, ...) {
+    va_list ap;
+    va_start(ap, command);
+    switch (command) {
+    case F_GETFL: {
+        va_end(ap);
+        const long flags = kernel::call<kernel::nr_fcntl>(fd, F_GETFL);
+        return flags < 0 ? -1 : newlib_open_flags(static_cast<int>(flags));
+    }
+    case F_SETFL: {
+        const int flags = va_arg(ap, int);
+        va_end(ap);
+        return static_cast<int>(kernel::call<kernel::nr_fcntl>(fd, F_SETFL, linux_open_flags(flags)));
+    }
+    case F_DUPFD:
+    case F_GETFD:
+    case F_SETFD: {
+        const int argument = command == F_GETFD ? 0 : va_arg(ap, int);
+        va_end(ap);
+        return static_cast<int>(kernel::call<kernel::nr_fcntl>(fd, command, argument));
+    }
+    default:
+        va_end(ap);
+        errno = EINVAL;
+        return -1;
+    }
+}
+int _fcntl(int fd, int command, ...) {
+    va_list ap;
+    va_start(ap, command);
+    const int argument = command == F_GETFD || command == F_GETFL ? 0 : va_arg(ap, int);
+    va_end(ap);
+    return fcntl(fd, command, argument);
+}
+
+int mkfifo(const char* path, mode_t mode) {
+    return static_cast<int>(kernel::call_with<kernel::nr_mknod>(path, S_IFIFO | (mode & 07777), 0));
 }
 
 int _close(int fd) { return static_cast<int>(kernel::call<kernel::nr_close>(fd)); }
@@ -132,6 +188,7 @@ int access(const char* path, int mode) { return static_cast<int>(kernel::call_wi
 int truncate(const char* path, off_t size) {
     return static_cast<int>(kernel::call_with<kernel::nr_truncate>(path, size));
 }
+void sync() { kernel::call<kernel::nr_sync>(); }
 int fsync(int fd) { return static_cast<int>(kernel::call<kernel::nr_fsync>(fd)); }
 int symlink(const char* from, const char* to) {
     return static_cast<int>(kernel::call_with<kernel::nr_symlink>(from, to));

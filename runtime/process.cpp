@@ -52,9 +52,6 @@ int nanosleep(const struct timespec* wanted, struct timespec* left) {
     return static_cast<int>(r);
 }
 
-// At exit, so that saved files reach the memory card before the launcher.
-void sync() { kernel::call<kernel::nr_sync>(); }
-
 int usleep(useconds_t us) {
     const struct timespec t{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
     return nanosleep(&t, nullptr);
@@ -67,6 +64,8 @@ int getrlimit(int resource, struct rlimit* limit) {
 int setrlimit(int resource, const struct rlimit* limit) {
     return static_cast<int>(kernel::call_with<kernel::nr_setrlimit>(resource, limit));
 }
+
+unsigned alarm(unsigned seconds) { return static_cast<unsigned>(kernel::call<kernel::nr_alarm>(seconds)); }
 
 unsigned sleep(unsigned seconds) {
     struct timespec t{static_cast<time_t>(seconds), 0};

@@ -23,7 +23,7 @@ gp2x_configure() {
 # The system calls of the handheld's kernel, Linux 2.4 on ARM (its
 # asm-arm/unistd.h), that a program may make: number and name.
 gp2x_kernel_calls="1 exit 2 fork 3 read 4 write 5 open 6 close 7 waitpid 9 link 10 unlink 11 execve 12 chdir
-13 time 15 chmod 19 lseek 20 getpid 33 access 36 sync 37 kill 38 rename 39 mkdir 40 rmdir 41 dup 42 pipe
+13 time 14 mknod 15 chmod 19 lseek 20 getpid 27 alarm 33 access 36 sync 37 kill 38 rename 39 mkdir 40 rmdir 41 dup 42 pipe
 45 brk 54 ioctl 55 fcntl 60 umask 63 dup2 67 sigaction 75 setrlimit 78 gettimeofday 83 symlink 85 readlink
 90 mmap 91 munmap 92 truncate 93 ftruncate 94 fchmod 106 stat 107 lstat 108 fstat 114 wait4 118 fsync
 119 sigreturn 120 clone 122 uname 125 mprotect 126 sigprocmask 140 _llseek 141 getdents 142 _newselect

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,11 +74,16 @@ child::child(const std::vector<std::string>& argv, const fs::path& cwd, const st
     const std::string dir = cwd.string();
     const std::string out = (streams_.path / "out").string();
     const std::string err = (streams_.path / "err").string();
+    const pid_t test = getpid();
 
     pid_ = fork();
     if (pid_ < 0)
         throw std::runtime_error("fork");
     if (pid_ == 0) {
+        // The program ends with the test, however the test ends: killed by
+        // a timeout it never reaches the destructor.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != test)
+            _exit(125);
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = open("/dev/null", O_RDONLY);

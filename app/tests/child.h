@@ -40,6 +40,7 @@ public:
     std::optional<int> wait_for(std::chrono::milliseconds limit);
     bool running();
     int thread_count() const;
+    pid_t pid() const { return pid_; }
     void signal(int number) const;
     std::string out() const;
     std::string err() const;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -114,6 +117,9 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
     // No display driver at all: each of these ends before the display opens.
     const std::vector<env_change> no_display = {{"SDL_VIDEODRIVER", "no-such-driver"}, {"SDL_AUDIODRIVER", "dummy"}};
     std::ofstream(dir.path / "notes.txt") << "x";
+    // Opening a FIFO would wait for a writer for ever.
+    ASSERT_EQ(mkfifo((dir.path / "pipe.k7").c_str(), 0600), 0);
+    fs::create_directory(dir.path / "folder.sap");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -124,6 +130,8 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
         {{"a.k7", "b.k7"}, 2, "usage"},
         {{"--fast"}, 2, "usage"},
         {{"--", "-x.k7"}, 1, "to7: -x.k7: No such file or directory\n"},
+        {{"pipe.k7"}, 1, "to7: pipe.k7: not a regular file\n"},
+        {{"folder.sap"}, 1, "to7: folder.sap: not a regular file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -151,6 +159,54 @@ TEST_F(Program, FileThatDoesNotLoadIsFatalOnceTheMachineIsBuilt) {
         EXPECT_EQ(p->wait_for(20s), 1);
         EXPECT_EQ(p->err(), std::string("to7: ") + name + ": cannot be loaded\n");
     }
+}
+
+// A write past a file-size limit must fail and be reported, not end the
+// program in the middle of a save: the signal is ignored.
+TEST_F(Program, AFileSizeLimitDoesNotEndTheProgram) {
+    system_rom();
+    auto p = start();
+    ASSERT_TRUE(running_with_sound(*p)) << p->err();
+    std::ifstream status("/proc/" + std::to_string(p->pid()) + "/status");
+    unsigned long long ignored = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigIgn:"))
+            ignored = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_TRUE(ignored & (1ull << (SIGXFSZ - 1))) << std::hex << ignored;
+}
+
+// A test process killed by its time limit never reaches the destructor that
+// ends its program: the program still goes with it.
+TEST(Child, TheProgramEndsWithTheTestProcessThatStartedIt) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        close(fds[0]);
+        scratch dir;
+        child c({"/bin/sleep", "600"}, dir.path, {});
+        const pid_t pid = c.pid();
+        if (write(fds[1], &pid, sizeof pid) != sizeof pid)
+            _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    pid_t program = -1;
+    const bool told = read(fds[0], &program, sizeof program) == sizeof program;
+    close(fds[0]);
+    kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    ASSERT_TRUE(told);
+    // Gone, or a zombie left to whoever adopted it.
+    const auto ended = [program] {
+        std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    EXPECT_TRUE(eventually(10s, ended)) << "the program outlived its test";
+    if (!ended())
+        kill(program, SIGKILL);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,8 +50,12 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
+        const pid_t test = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // Ends with the test, however the test ends.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != test)
+                _exit(125);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             const int null = open("/dev/null", O_WRONLY);
@@ -84,9 +90,27 @@ private:
 
 using runner_test::rgb;
 
+// An X error (BadWindow when the window found by its title was replaced,
+// BadMatch while it is unmapped) fails the one request: the caller finds
+// the window again instead of the test process ending.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// A window's picture, read off the X server.
+struct window_picture {
+    int width = 0, height = 0;
+    std::vector<rgb> pixels;
+    // At a place given as fractions of the size.
+    rgb at(double fx, double fy) const {
+        return pixels[static_cast<size_t>(static_cast<int>(fy * height) * width + static_cast<int>(fx * width))];
+    }
+    bool operator==(const window_picture&) const = default;
+};
+
 class x_client {
 public:
-    explicit x_client(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+    explicit x_client(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+        XSetErrorHandler(ignore_x_error);
+    }
     ~x_client() {
         if (d_)
             XCloseDisplay(d_);
@@ -99,24 +123,36 @@ public:
     // that the test holds at any window scale.
     std::optional<rgb> colour_at(Window w, double fx, double fy) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(d_, w, &a) || a.width < 2 || a.height < 2)
+        if (!viewable(w, a) || a.width < 2 || a.height < 2)
             return std::nullopt;
         const int x = static_cast<int>(fx * a.width), y = static_cast<int>(fy * a.height);
         XImage* image = XGetImage(d_, w, x, y, 1, 1, AllPlanes, ZPixmap);
         if (!image)
             return std::nullopt;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        const auto channel = [p](unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                ++shift;
-            }
-            return mask ? static_cast<int>(((p >> shift) & mask) * 255 / mask) : 0;
-        };
-        const rgb c{channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
+        const rgb c = colour(image, 0, 0);
         XDestroyImage(image);
         return c;
+    }
+
+    std::optional<window_picture> picture(Window w) {
+        XWindowAttributes a;
+        if (!viewable(w, a) || a.width < 2 || a.height < 2)
+            return std::nullopt;
+        XImage* image = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return std::nullopt;
+        window_picture p{a.width, a.height, {}};
+        p.pixels.reserve(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) p.pixels.push_back(colour(image, x, y));
+        XDestroyImage(image);
+        return p;
+    }
+
+    bool viewable(Window w) {
+        XWindowAttributes a;
+        return viewable(w, a);
     }
 
     // What a window manager sends when the user closes the window.
@@ -133,6 +169,22 @@ public:
     }
 
 private:
+    bool viewable(Window w, XWindowAttributes& a) {
+        return w != 0 && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable;
+    }
+    static rgb colour(XImage* image, int x, int y) {
+        const unsigned long p = XGetPixel(image, x, y);
+        const auto channel = [p](unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                ++shift;
+            }
+            return mask ? static_cast<int>(((p >> shift) & mask) * 255 / mask) : 0;
+        };
+        return {channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
+    }
+
     Display* d_;
 };
 
@@ -158,7 +210,10 @@ std::optional<png_picture> read_png(const fs::path& path) {
     return p;
 }
 
-// The program started on a virtual display, its window found.
+// The program started on a virtual display, its window found. The window
+// is looked up again whenever it is gone (the program may replace it), and
+// each step waits for what it checks, so that a busy machine only slows
+// the test down.
 class ProgramWindow : public ::testing::Test {
 protected:
     // The test ROM, or the free ROM with its demo cassette.
@@ -185,37 +240,105 @@ protected:
             std::vector<env_change>{{"DISPLAY", display.name}, {"SDL_VIDEODRIVER", std::nullopt},
                                     {"SDL_AUDIODRIVER", "dummy"}});
         xdotool = "DISPLAY=" + display.name + " xdotool ";
-        ASSERT_TRUE(eventually(30s, [&] {
-            const std::string found = command_output(xdotool + "search --name '^TO7-70$' 2>/dev/null");
-            w = static_cast<Window>(std::strtoul(found.c_str(), nullptr, 10));
-            return w != 0 || !program->running();
-        }) && w != 0) << "no window titled TO7-70\n" << program->err();
+        ASSERT_TRUE(eventually(60s, [&] { return window() != 0 || !program->running(); }) && w != 0)
+            << "no window titled TO7-70\n" << program->err();
     }
 
-    // Keys as a user types them: one after another, slower than the menus'
-    // repeat filter.
-    void keys(const std::string& names) {
-        command_output(xdotool + "windowfocus --sync " + std::to_string(w) + " key --delay 250 " + names + " 2>&1");
+    // The program's window as it is now; 0 while there is none.
+    Window window() {
+        if (x->viewable(w))
+            return w;
+        w = 0;
+        const std::string found = command_output(xdotool + "search --name '^TO7-70$' 2>/dev/null");
+        std::istringstream ids(found);
+        for (unsigned long id; ids >> id;)
+            if (x->viewable(static_cast<Window>(id)))
+                w = static_cast<Window>(id);
+        return w;
     }
+    std::optional<window_picture> picture() { return x->picture(window()); }
+    std::optional<rgb> colour_at(double fx, double fy) { return x->colour_at(window(), fx, fy); }
+
+    // xdotool `actions` aimed at the window, again with the window found
+    // anew if it was replaced in between.
+    void send(const std::string& actions) {
+        eventually(30s, [&] {
+            const Window target = window();
+            return target != 0 && std::system((xdotool + "windowfocus --sync " + std::to_string(target) + " " +
+                                               actions + " >/dev/null 2>&1").c_str()) == 0;
+        });
+    }
+    // Keys for the emulated machine, as a user types them: one after
+    // another, each held a while (the key pass takes them frame by frame).
+    void keys(const std::string& names) { send("key --delay 250 " + names); }
+    // Keys for a menu, each once the screen shows what the one before did:
+    // a menu still busy would swallow a tap in its wait for the buttons to
+    // come up. The pause after each is the menus' repeat filter.
+    void menu_keys(const std::string& names) {
+        std::istringstream list(names);
+        for (std::string name; list >> name;) {
+            const std::optional<window_picture> before = picture();
+            send("key " + name);
+            eventually(30s, [&] {
+                const std::optional<window_picture> now = picture();
+                return now && (!before || !(*now == *before));
+            });
+            std::this_thread::sleep_for(250ms);
+        }
+    }
+    void close_window() {
+        eventually(30s, [&] {
+            if (const Window target = window()) {
+                x->request_close(target);
+                return true;
+            }
+            return !program->running();
+        });
+    }
+
     bool shows(double fy, int r, int g, int b) {
-        return eventually(20s, [&] { return is(x->colour_at(w, 0.5, fy), r, g, b); });
+        return eventually(30s, [&] { return is(colour_at(0.5, fy), r, g, b); });
     }
     bool shows_menu() {
-        return eventually(20s, [&] { return menu_shown(x->colour_at(w, 0.5, top)); });
+        return eventually(30s, [&] { return menu_shown(colour_at(0.5, top)); });
+    }
+    // A menu message (as "File loaded !") in yellow at its place.
+    static bool message_shown(const window_picture& p) {
+        for (int py = 70; py < 80; ++py)
+            for (int px = 180; px < 300; ++px) {
+                const rgb c = p.at((px + 0.5) / 320, (py + 0.5) / 240);
+                if (c.r > 160 && c.g > 160 && c.b < 60)
+                    return true;
+            }
+        return false;
+    }
+    // Select (Tab) opens the main menu. While a text is being typed the key
+    // pass takes no button: Tab is pressed again until the menu stays.
+    bool open_menu() {
+        const auto shown = [&] { return menu_shown(colour_at(0.5, top)); };
+        for (int tries = 0; tries < 10; ++tries) {
+            if (!shown())
+                keys("Tab");
+            if (eventually(5s, shown)) {
+                std::this_thread::sleep_for(500ms);
+                if (shown())
+                    return true;
+            }
+        }
+        return false;
     }
     // Save Screenshot from the menu, whose selection is `from`; the picture
     // once written.
     std::optional<png_picture> screenshot(int from, int number) {
-        keys("Tab");
-        if (!shows_menu())
+        if (!open_menu())
             return std::nullopt;
         std::string ups;
         for (int i = 0; i < from; ++i)
             ups += "Up ";
-        keys(ups + "Return");
+        menu_keys(ups + "Return");
         const fs::path shot = dir.path / "scr" / ("screenshot_" + std::to_string(number) + ".png");
         std::optional<png_picture> pic;
-        eventually(20s, [&] { return fs::exists(shot) && (pic = read_png(shot)).has_value(); });
+        eventually(30s, [&] { return fs::exists(shot) && (pic = read_png(shot)).has_value(); });
         return pic;
     }
 
@@ -234,25 +357,20 @@ protected:
 
 TEST_F(ProgramWindow, MenuAtStartThenThePictureAKeyAScreenshotAndClosing) {
     // The main menu opens by itself shortly after the start.
-    ASSERT_TRUE(shows_menu()) << describe(x->colour_at(w, 0.5, top));
-    keys("Escape");  // A leaves it
-    EXPECT_TRUE(shows(top, 1, 0, 0)) << describe(x->colour_at(w, 0.5, top));
-    EXPECT_TRUE(shows(bottom, 0, 0, 1)) << describe(x->colour_at(w, 0.5, bottom));
+    ASSERT_TRUE(shows_menu()) << describe(colour_at(0.5, top));
+    menu_keys("Escape");  // A leaves it
+    EXPECT_TRUE(shows(top, 1, 0, 0)) << describe(colour_at(0.5, top));
+    EXPECT_TRUE(shows(bottom, 0, 0, 1)) << describe(colour_at(0.5, bottom));
 
     // Return is the handheld's B, which types the machine's RETURN: the ROM
     // turns green for good.
     keys("Return");
-    EXPECT_TRUE(shows(top, 0, 1, 0) && shows(bottom, 0, 1, 0)) << describe(x->colour_at(w, 0.5, top));
+    EXPECT_TRUE(shows(top, 0, 1, 0) && shows(bottom, 0, 1, 0)) << describe(colour_at(0.5, top));
 
     // Select (Tab) opens the menu on Load K7; four items up is Save
     // Screenshot, which B takes once the menu is gone.
-    keys("Tab");
-    ASSERT_TRUE(shows_menu());
-    keys("Up Up Up Up Return");
-    const fs::path shot = dir.path / "scr" / "screenshot_0.png";
-    ASSERT_TRUE(eventually(20s, [&] { return fs::exists(shot); })) << "no screenshot";
-    std::optional<png_picture> pic;
-    ASSERT_TRUE(eventually(5s, [&] { return (pic = read_png(shot)).has_value(); }));
+    const std::optional<png_picture> pic = screenshot(4, 0);
+    ASSERT_TRUE(pic.has_value()) << "no screenshot";
     ASSERT_EQ(pic->width, 320);
     ASSERT_EQ(pic->height, 240);
     const rgb upper = pic->at(160, 70), lower = pic->at(160, 170);
@@ -262,8 +380,8 @@ TEST_F(ProgramWindow, MenuAtStartThenThePictureAKeyAScreenshotAndClosing) {
     EXPECT_TRUE(is(pic->at(160, 10), 0, 0, 0)) << describe(pic->at(160, 10));
 
     // Closed as a window manager closes it.
-    x->request_close(w);
-    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
     EXPECT_EQ(program->err(), "");
 }
 
@@ -271,36 +389,35 @@ TEST_F(ProgramWindow, ExitAsksForXThenEnds) {
     ASSERT_TRUE(shows_menu());
     // From Load K7, seven up is Exit (the list wraps past the two state
     // items); B asks, A does not confirm.
-    keys("Up Up Up Up Up Up Up Return");
-    keys("Escape");
-    std::this_thread::sleep_for(500ms);
+    menu_keys("Up Up Up Up Up Up Up Return Escape");
     EXPECT_TRUE(program->running()) << "only X confirms";
-    EXPECT_TRUE(menu_shown(x->colour_at(w, 0.5, top)));
-    keys("Return space");
-    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    EXPECT_TRUE(menu_shown(colour_at(0.5, top)));
+    menu_keys("Return");
+    send("key space");
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
     EXPECT_EQ(program->err(), "");
 }
 
 TEST_F(ProgramWindow, F5SavesTheStateAndF8BringsItsPictureBack) {
     ASSERT_TRUE(shows_menu());
-    keys("Escape");
-    ASSERT_TRUE(shows(top, 1, 0, 0)) << describe(x->colour_at(w, 0.5, top));
+    menu_keys("Escape");
+    ASSERT_TRUE(shows(top, 1, 0, 0)) << describe(colour_at(0.5, top));
     keys("F5");
     const fs::path state = dir.path / "save" / "default_0.sta";
-    ASSERT_TRUE(eventually(20s, [&] { return fs::exists(state); })) << "no state file";
+    ASSERT_TRUE(eventually(30s, [&] { return fs::exists(state); })) << "no state file";
 
     // RETURN turns the ROM green for good; the state from before it does not.
     keys("Return");
-    ASSERT_TRUE(shows(top, 0, 1, 0) && shows(bottom, 0, 1, 0)) << describe(x->colour_at(w, 0.5, top));
+    ASSERT_TRUE(shows(top, 0, 1, 0) && shows(bottom, 0, 1, 0)) << describe(colour_at(0.5, top));
     keys("F8");
-    EXPECT_TRUE(shows(top, 1, 0, 0) && shows(bottom, 0, 0, 1)) << describe(x->colour_at(w, 0.5, top));
+    EXPECT_TRUE(shows(top, 1, 0, 0) && shows(bottom, 0, 0, 1)) << describe(colour_at(0.5, top));
     const std::optional<png_picture> pic = screenshot(4, 0);
     ASSERT_TRUE(pic.has_value());
     EXPECT_TRUE(is(pic->at(160, 70), 1, 0, 0) && is(pic->at(160, 170), 0, 0, 1))
         << describe(pic->at(160, 70)) << " / " << describe(pic->at(160, 170));
 
-    x->request_close(w);
-    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
     EXPECT_EQ(program->err(), "");
 }
 
@@ -313,6 +430,18 @@ protected:
             fs::copy_file(fs::path(FREE_DIR) / rom, dir.path / rom);
         fs::create_directory(dir.path / "k7");
         fs::copy_file(fs::path(FREE_DIR) / "k7" / "demo.k7", dir.path / "k7" / "demo.k7");
+    }
+
+    // The ball stands on emulated lines 150-157, screen lines 170-177.
+    static constexpr int ball_line = 20 + 154;
+    static bool yellow(const rgb& c) { return c.r > 160 && c.g > 160 && c.b < 60; }
+    // The column (of 320) of the demo's yellow ball in the window, or -1.
+    int ball_in_window() {
+        const std::optional<window_picture> p = picture();
+        for (int px = 0; p && px < 320; ++px)
+            if (yellow(p->at((px + 0.5) / 320, (ball_line + 0.5) / 240)))
+                return px;
+        return -1;
     }
 };
 
@@ -329,33 +458,36 @@ int ball_column(const png_picture& pic, int line) {
 TEST_F(FreeRomWindow, LoadTheDemoCassetteRunItAndSteerIt) {
     ASSERT_TRUE(shows_menu());
     // Load K7 is selected at the start: the browser shows "..", then demo.k7.
-    keys("Return");
-    std::this_thread::sleep_for(500ms);
-    keys("Down Return");
-    std::this_thread::sleep_for(1500ms);  // "File loaded !", then the menu again
-    keys("Escape");                       // the title screen of the fresh machine
-    std::this_thread::sleep_for(1500ms);
-    keys("Tab");
-    ASSERT_TRUE(shows_menu());
-    keys("Down Down Down Return");  // Command LOADM types the loading command
+    menu_keys("Return Down");
+    const std::optional<window_picture> browser = picture();
+    send("key Return");
+    // "File loaded !", then the menu again.
+    ASSERT_TRUE(eventually(60s, [&] {
+        const std::optional<window_picture> now = picture();
+        return now && browser && !(*now == *browser) && !message_shown(*now) && menu_shown(now->at(0.5, top));
+    })) << "the menu did not come back after the load";
+    menu_keys("Escape");  // the title screen of the fresh machine
+    ASSERT_TRUE(open_menu());
+    menu_keys("Down Down Down Return");  // Command LOADM types the loading command
 
-    // Typing the command and loading take a few seconds. The ball stands on
-    // emulated lines 150-157, screen lines 170-177.
-    std::this_thread::sleep_for(8s);
-    const int line = 20 + 154;
+    // Typing the command and loading take a few seconds.
+    ASSERT_TRUE(eventually(120s, [&] { return ball_in_window() >= 0; })) << "the demo does not show its ball";
     const std::optional<png_picture> before = screenshot(7, 0);
     ASSERT_TRUE(before.has_value());
-    const int start = ball_column(*before, line);
+    const int start = ball_column(*before, ball_line);
     ASSERT_GE(start, 0) << "the demo does not show its ball";
 
-    // The stick moves the emulated joystick.
-    command_output(xdotool + "windowfocus --sync " + std::to_string(w) + " keydown Right sleep 0.6 keyup Right 2>&1");
+    // The stick moves the emulated joystick, for as long as it is held.
+    send("keydown Right");
+    const bool moved = eventually(30s, [&] { return ball_in_window() > start + 8; });
+    send("keyup Right");
+    EXPECT_TRUE(moved) << "the ball moved right";
     const std::optional<png_picture> after = screenshot(0, 1);
     ASSERT_TRUE(after.has_value());
-    EXPECT_GT(ball_column(*after, line), start) << "the ball moved right";
+    EXPECT_GT(ball_column(*after, ball_line), start) << "the ball moved right";
 
-    x->request_close(w);
-    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
 // `to7 k7/demo.k7`, as a desktop file manager starts it: no menu, the
@@ -366,15 +498,15 @@ protected:
 };
 
 TEST_F(StartFileWindow, TheDemoRunsByItself) {
-    std::this_thread::sleep_for(11s);  // the start-up wait, LOADM typed, the tape read
-    EXPECT_FALSE(menu_shown(x->colour_at(w, 0.5, top))) << "no menu at the start";
-    const int line = 20 + 154;
+    // The start-up wait, LOADM typed, the tape read.
+    ASSERT_TRUE(eventually(120s, [&] { return ball_in_window() >= 0; })) << "the demo shows its ball";
+    EXPECT_FALSE(menu_shown(colour_at(0.5, top))) << "no menu at the start";
     // The menu's selection starts on Load K7, four below Save Screenshot.
     const std::optional<png_picture> shot = screenshot(4, 0);
     ASSERT_TRUE(shot.has_value());
-    EXPECT_GE(ball_column(*shot, line), 0) << "the demo shows its ball";
-    x->request_close(w);
-    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    EXPECT_GE(ball_column(*shot, ball_line), 0) << "the demo shows its ball";
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
 // The mouse as the light pen: the test ROM keeps a mark of 8 pixels where
@@ -389,14 +521,20 @@ protected:
     static double fy(int py) { return (20 + py + 0.5) / 240; }
 
     void point_at(int px, int py) {
-        const std::string shell = command_output(xdotool + "getwindowgeometry --shell " + std::to_string(w));
-        const auto field = [&](const std::string& name) {
-            const auto at = shell.find(name + "=");
-            return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + name.size() + 1);
-        };
-        const int wx = static_cast<int>(fx(px) * field("WIDTH")), wy = static_cast<int>(fy(py) * field("HEIGHT"));
-        command_output(xdotool + "mousemove --window " + std::to_string(w) + " " + std::to_string(wx) + " " +
-                       std::to_string(wy) + " 2>&1");
+        eventually(30s, [&] {
+            const Window target = window();
+            const std::string shell = command_output(xdotool + "getwindowgeometry --shell " + std::to_string(target));
+            const auto field = [&](const std::string& name) {
+                const auto at = shell.find(name + "=");
+                return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + name.size() + 1);
+            };
+            const int width = field("WIDTH"), height = field("HEIGHT");
+            if (target == 0 || width == 0 || height == 0)
+                return false;
+            const int wx = static_cast<int>(fx(px) * width), wy = static_cast<int>(fy(py) * height);
+            return std::system((xdotool + "mousemove --window " + std::to_string(target) + " " + std::to_string(wx) +
+                                " " + std::to_string(wy) + " >/dev/null 2>&1").c_str()) == 0;
+        });
     }
     // The mark is one line tall: an enlargement that filters lets a quarter
     // of the next line's red into it.
@@ -405,34 +543,32 @@ protected:
         return c && near(c->r, r) && near(c->g, g) && near(c->b, b);
     }
     bool shows_at(int px, int py, int r, int g, int b) {
-        return eventually(20s, [&] { return mostly(x->colour_at(w, fx(px), fy(py)), r, g, b); });
+        return eventually(30s, [&] { return mostly(colour_at(fx(px), fy(py)), r, g, b); });
     }
 };
 
 TEST_F(PenWindow, ThePointerMovesThePenAndTheLeftButtonPressesIt) {
     ASSERT_TRUE(shows_menu());
-    keys("Escape");
-    ASSERT_TRUE(shows_at(100, 150, 1, 0, 0)) << describe(x->colour_at(w, fx(100), fy(150)));
+    menu_keys("Escape");
+    ASSERT_TRUE(shows_at(100, 150, 1, 0, 0)) << describe(colour_at(fx(100), fy(150)));
 
     point_at(203, 100);
     command_output(xdotool + "click 1 2>&1");
-    EXPECT_TRUE(shows_at(203, 100, 0, 1, 0)) << describe(x->colour_at(w, fx(203), fy(100)));
-    EXPECT_TRUE(mostly(x->colour_at(w, fx(195), fy(100)), 1, 0, 0)) << "the mark is the pen's byte only";
+    EXPECT_TRUE(shows_at(203, 100, 0, 1, 0)) << describe(colour_at(fx(203), fy(100)));
+    EXPECT_TRUE(mostly(colour_at(fx(195), fy(100)), 1, 0, 0)) << "the mark is the pen's byte only";
 
     command_output(xdotool + "mousedown 1 2>&1");
-    EXPECT_TRUE(shows_at(203, 100, 0, 0, 1)) << describe(x->colour_at(w, fx(203), fy(100)));
+    EXPECT_TRUE(shows_at(203, 100, 0, 0, 1)) << describe(colour_at(fx(203), fy(100)));
     command_output(xdotool + "mouseup 1 2>&1");
     EXPECT_TRUE(shows_at(203, 100, 0, 1, 0));
 
     point_at(44, 170);
-    EXPECT_TRUE(shows_at(44, 170, 0, 1, 0)) << describe(x->colour_at(w, fx(44), fy(170)));
+    EXPECT_TRUE(shows_at(44, 170, 0, 1, 0)) << describe(colour_at(fx(44), fy(170)));
     EXPECT_TRUE(shows_at(203, 100, 1, 0, 0)) << "the mark left its old place";
 
-    x->request_close(w);
-    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
-
-}  // namespace
 
 // Screen lines of the emulated picture that hold more than one colour: text.
 int lines_with_text(const png_picture& pic) {
@@ -455,29 +591,42 @@ int lines_with_text(const png_picture& pic) {
 // message and the prompt); the list adds eight.
 class FreeRomCommandLine : public FreeRomWindow {
 protected:
-    // Screen lines of text that `type` added, seen in two screenshots (taken
-    // through the menu, which Tab opens outside the keyboard mode only).
-    int lines_added(const std::string& type) {
+    // Screen lines of text that `type` added, seen in screenshots (taken
+    // through the menu, which Tab opens outside the keyboard mode only):
+    // the first once the title screen stands still, the last once `want`
+    // lines were added or the text stopped growing.
+    int lines_added(const std::string& type, int want) {
         if (!shows_menu()) return -1;
-        keys("Escape");
-        std::this_thread::sleep_for(1500ms);
-        const std::optional<png_picture> before = screenshot(4, 0);
+        menu_keys("Escape");
+        int shot = 0;
+        std::optional<png_picture> before = screenshot(4, shot++);
+        for (int tries = 0; before && tries < 20; ++tries) {
+            const std::optional<png_picture> again = screenshot(0, shot++);
+            if (!again) return -1;
+            const bool still = lines_with_text(*again) == lines_with_text(*before);
+            before = again;
+            if (still) break;
+        }
+        if (!before) return -1;
         keys(type);
-        std::this_thread::sleep_for(2500ms);
-        const std::optional<png_picture> after = screenshot(0, 1);
-        if (!before || !after) return -1;
-        return lines_with_text(*after) - lines_with_text(*before);
+        int added = -1;
+        for (int tries = 0; tries < 20 && added < want; ++tries) {
+            const std::optional<png_picture> after = screenshot(0, shot++);
+            if (!after) return -1;
+            added = lines_with_text(*after) - lines_with_text(*before);
+        }
+        return added;
     }
     void close() {
-        x->request_close(w);
-        EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+        close_window();
+        EXPECT_EQ(program->wait_for(30s), 0) << program->err();
     }
     static constexpr int listed = 5 * 8;
 };
 
 // F12 makes the PC keyboard the machine's; HELP is typed in lower case.
 TEST_F(FreeRomCommandLine, TheKeyboardModeTypesACommand) {
-    EXPECT_GE(lines_added("F12 h e l p Return F12"), listed);
+    EXPECT_GE(lines_added("F12 h e l p Return F12", listed), listed);
     close();
 }
 
@@ -487,6 +636,8 @@ TEST_F(FreeRomCommandLine, F10PastesTheClipboard) {
         GTEST_SKIP() << "xclip is not installed";
     // xclip stays in the background to own the selection, until the display ends.
     ASSERT_EQ(std::system(("printf 'help\\n' | DISPLAY=" + display.name + " xclip -selection clipboard").c_str()), 0);
-    EXPECT_GE(lines_added("F10"), listed);
+    EXPECT_GE(lines_added("F10", listed), listed);
     close();
 }
+
+}  // namespace

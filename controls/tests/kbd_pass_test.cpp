@@ -8,6 +8,8 @@
 #include "controls/vkbd.h"
 #include "frontend/thom.h"
 #include "machine/registers.h"
+#include "media/state.h"
+#include "machine/to7.h"
 #include "support.h"
 
 namespace controls_test {
@@ -129,6 +131,21 @@ TEST_F(KeyPass, TheStickIsTheJoystickOrTheCursorKeysAsSetAndTheTriggersSwapThem)
         frames(4);
         EXPECT_TRUE(all_keys_up());
     }
+}
+
+// Two arrows held together are a diagonal on the joystick port.
+TEST_F(KeyPass, TwoArrowsHeldTogetherGiveADiagonal) {
+    finish_startup();
+    key(SDLK_UP, true);
+    key(SDLK_LEFT, true);
+    frames(4);
+    EXPECT_EQ(pia_ext.porta.idr, 0xFA);
+    key(SDLK_LEFT, false);
+    frames(3);
+    EXPECT_TRUE(joystick_up());
+    key(SDLK_UP, false);
+    frames(3);
+    EXPECT_TRUE(all_keys_up());
 }
 
 TEST_F(KeyPass, SelectRunsTheMainMenuAndReleasesEverything) {
@@ -261,6 +278,50 @@ TEST_F(Typing, AByteFFIsNoCursorKey) {
 TEST_F(Typing, OnlyTheFirst128CharactersAreTyped) {
     auto presses = type(std::string(200, 'A').c_str(), {A}, 20000);
     EXPECT_EQ(presses.size(), 128u);
+}
+
+// A loading command chosen right after a load: the load reset the machine,
+// whose ROM takes no key before it has come up again.
+TEST_F(Typing, AfterAResetTheFirstKeyWaitsForTheRomToReadTheKeyboard) {
+    finish_startup();
+    to7_Reset();
+    psp_kbd_run_command("RUN");
+    frames(20);
+    EXPECT_FALSE(down(R)) << "not before the ROM reads the keyboard";
+    EXPECT_EQ(psp_kbd_queued_command(), "RUN");
+    while (!to7_KeyboardReady()) to7_DoFrame();  // the ROM reads it in each frame
+    frame();
+    EXPECT_TRUE(down(R));
+}
+
+// A state saved with a key of the command down: loaded after the typing
+// ended, it has that key down again, lets it up and types the rest.
+TEST_F(Typing, AStateSavedInTheMiddleOfACommandGoesOnTypingIt) {
+    to7_SetTypingHooks(psp_kbd_typing, psp_kbd_set_typing);
+    finish_startup();
+    psp_kbd_run_command("RUN");
+    frames(3);
+    ASSERT_TRUE(down(R));
+    const std::vector<uint8_t> state = to7_EncodeState();
+    frames(100);
+    ASSERT_EQ(psp_kbd_queued_command(), "");
+    ASSERT_TRUE(all_keys_up());
+
+    ASSERT_EQ(to7_DecodeState(state.data(), state.size()), 1) << to7_error_msg;
+    EXPECT_TRUE(down(R));
+    EXPECT_EQ(psp_kbd_queued_command(), "UN");
+    std::string typed;
+    for (int f = 0; f < 100; ++f) {
+        const bool r = down(R), u = down(U), n = down(N);
+        frame();
+        if (!u && down(U)) typed += 'U';
+        if (!n && down(N)) typed += 'N';
+        if (r && !down(R)) typed += 'r';  // R comes up
+    }
+    EXPECT_EQ(typed, "rUN");
+    EXPECT_TRUE(all_keys_up()) << "no key stays held";
+    EXPECT_EQ(psp_kbd_queued_command(), "");
+    to7_SetTypingHooks(nullptr, nullptr);
 }
 
 TEST_F(Typing, ButtonsDoNothingWhileATextIsTyped) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <csignal>
@@ -108,6 +109,9 @@ TEST_F(KbdFile, LoadingTurnsBothLayersOffAndAMissingFileChangesNothingElse) {
     kbd_ltrigger_mapping_active = 1;
     kbd_rtrigger_mapping_active = 1;
     EXPECT_EQ(psp_kbd_load_mapping((dir / "missing.kbd").c_str()), 1);
+    // A FIFO would wait for a writer for ever.
+    ASSERT_EQ(mkfifo((dir / "pipe.kbd").c_str(), 0600), 0);
+    EXPECT_EQ(psp_kbd_load_mapping((dir / "pipe.kbd").c_str()), 1);
     EXPECT_EQ(psp_kbd_mapping[7], 12);
     EXPECT_EQ(kbd_ltrigger_mapping_active, 0);
     EXPECT_EQ(kbd_rtrigger_mapping_active, 0);

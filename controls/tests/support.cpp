@@ -179,9 +179,11 @@ int controls::menus_run() { return loc_menus; }
 
 void with_machine::SetUp() {
     controls::SetUp();
-    // ORCC #$50 ; BRA * and the reset vector to it.
+    // ORCC #$50 ; LDA $E7C8 ; BRA *-3: it reads the keyboard, and once it
+    // has in a few frames typing may begin.
     std::vector<char> rom(6144, static_cast<char>(0xFF));
-    const char code[] = {0x1A, 0x50, 0x20, static_cast<char>(0xFE)};
+    const char code[] = {0x1A, 0x50, static_cast<char>(0xB6), static_cast<char>(0xE7), static_cast<char>(0xC8),
+                         0x20, static_cast<char>(0xFB)};
     std::copy(std::begin(code), std::end(code), rom.begin());
     rom[6142] = static_cast<char>(0xE8);
     rom[6143] = 0x00;
@@ -189,6 +191,7 @@ void with_machine::SetUp() {
     ASSERT_EQ(to7_Init(DISK_CTRL_NONE), 1) << to7_error_msg;
     to7_ColdReset();
     to7_InputReset(0, 0);
+    while (!to7_KeyboardReady()) to7_DoFrame();
 }
 
 void with_machine::TearDown() {

@@ -3,6 +3,7 @@
 // and kept in the program's settings file only while it is used.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "frontend/settings.h"
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
+#include "machine/crc32.h"
 #include "machine/error.h"
 #include "machine/memory.h"
 #include "media/k7.h"
@@ -27,6 +29,14 @@ namespace fs = std::filesystem;
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The name part the kept copy of an archive's tape gets from its contents.
+std::string crc_text(const std::string& tape) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x",
+                  static_cast<unsigned>(to7_Crc32(reinterpret_cast<const uint8_t*>(tape.data()), tape.size())));
+    return text;
 }
 
 class Cassette : public with_machine {
@@ -158,8 +168,9 @@ TEST_F(Cassette, StateMadeOnAnArchiveTapeLoadsAgainLater) {
     EXPECT_EQ(read_byte(), 'B');
     thom_state_slot = 0;
     ASSERT_EQ(thom_save_state(), 0) << to7_error_msg;
-    // The archive's tape, which was only an open copy, is kept for the state to name.
-    EXPECT_EQ(contents("save/tape.k7"), "ABCDEF");
+    // The archive's tape, which was only an open copy, is kept for the state
+    // to name, by the archive's name and the tape's CRC-32.
+    EXPECT_EQ(contents("save/game_" + crc_text("ABCDEF") + ".k7"), "ABCDEF");
     EXPECT_EQ(read_byte(), 'C') << "the tape went on from the copy at its place";
     EXPECT_FALSE(write_byte('x')) << "still read-only";
 
@@ -171,6 +182,40 @@ TEST_F(Cassette, StateMadeOnAnArchiveTapeLoadsAgainLater) {
     ASSERT_EQ(thom_load_state(), 0) << to7_error_msg;
     EXPECT_EQ(read_byte(), 'C');
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator("save"), {}).size(), 2u) << "the state and the tape";
+}
+
+// Two archives whose cassettes share a member name: each state goes on with
+// its own tape, and a state whose kept tape was replaced is refused.
+TEST_F(Cassette, ArchivesWhoseTapesShareANameKeepEachItsOwnTape) {
+    if (std::system("command -v zip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the zip tool is not installed";
+    ASSERT_EQ(std::system("cd k7 && zip -q first.zip tape.k7 && printf UVWXYZ >tape.k7 && zip -q second.zip tape.k7"),
+              0);
+    ASSERT_EQ(thom_load_k7("k7/first.zip", 1), 0);
+    EXPECT_EQ(read_byte(), 'A');
+    thom_state_slot = 0;
+    ASSERT_EQ(thom_save_state(), 0) << to7_error_msg;
+    ASSERT_EQ(thom_load_k7("k7/second.zip", 1), 0);
+    EXPECT_EQ(read_byte(), 'U');
+    thom_state_slot = 1;
+    ASSERT_EQ(thom_save_state(), 0) << to7_error_msg;
+
+    thom_state_slot = 0;
+    ASSERT_EQ(thom_load_state(), 0) << to7_error_msg;
+    EXPECT_EQ(read_byte(), 'B') << "the first archive's tape";
+    thom_state_slot = 1;
+    ASSERT_EQ(thom_load_state(), 0) << to7_error_msg;
+    EXPECT_EQ(read_byte(), 'V') << "the second archive's tape";
+
+    // The kept tape of the first state replaced by another of the same length.
+    const std::string kept = "save/first_" + crc_text("ABCDEF") + ".k7";
+    ASSERT_TRUE(fs::exists(kept));
+    std::ofstream(kept, std::ios::binary) << "UVWXYZ";
+    thom_state_slot = 0;
+    EXPECT_EQ(thom_load_state(), 1);
+    EXPECT_EQ(std::string(to7_error_msg), "Erreur: ce n'est plus la cassette de l'\xE9tat. " +
+                                              (fs::current_path() / kept).string());
+    EXPECT_EQ(read_byte(), 'W') << "the machine runs on untouched";
 }
 
 }  // namespace

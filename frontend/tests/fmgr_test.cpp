@@ -1,6 +1,8 @@
 // The file browser's listing over a scratch tree.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,6 +54,16 @@ TEST_F(Listing, LinksAreWhatTheyNameAndOverlongPathsAreLeftOut) {
     fs::create_symlink(root / "real" / "x.k7", root / "y.k7");
     touch(std::string(240, 'n') + ".k7");
     EXPECT_EQ(names(FMGR_FORMAT_K7), (std::vector<std::string>{"..", "linked/", "real/", "y.k7"}));
+}
+
+TEST_F(Listing, FifosDevicesAndLinksToThemAreLeftOut) {
+    touch("real.k7");
+    ASSERT_EQ(mkfifo((root / "pipe.k7").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root / "pipe.sap").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", root / "null.k7");
+    fs::create_symlink(root / "pipe.k7", root / "to-pipe.zip");
+    EXPECT_EQ(names(FMGR_FORMAT_K7), (std::vector<std::string>{"..", "real.k7"}));
+    EXPECT_EQ(names(FMGR_FORMAT_SAP), (std::vector<std::string>{".."}));
 }
 
 TEST_F(Listing, TheTopFolderHasNoParentAndAMissingOneOnlyTheParent) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -102,6 +103,9 @@ TEST_F(Frontend, SettingsFileReadingRules) {
         EXPECT_EQ(THOM.*c.field, c.expected) << c.text;
     }
     EXPECT_EQ(thom_load_file_settings((dir.file("set") / "none.set").c_str()), 1);
+    // A FIFO would wait for a writer for ever: it is no settings file.
+    ASSERT_EQ(mkfifo((dir.file("set") / "pipe.set").c_str(), 0600), 0);
+    EXPECT_EQ(thom_load_file_settings((dir.file("set") / "pipe.set").c_str()), 1);
 }
 
 // Binary junk (NULs, bytes above $7F, lone carriage returns, lines longer

@@ -1,6 +1,8 @@
 // The zip reader on archives made by the zip tool, then damaged by hand.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +143,10 @@ TEST_F(Zip, ListingFailures) {
     EXPECT_EQ(list(file("empty.zip", {})), ZIP_NO_DIRECTORY);
     EXPECT_EQ(list(dir / "a.zip", {".sap"}), ZIP_NO_MEMBER);
     EXPECT_EQ(list(dir / "x.k7"), ZIP_NO_DIRECTORY) << "not an archive";
+    // Opening a FIFO would wait for a writer for ever.
+    ASSERT_EQ(mkfifo((dir / "pipe.zip").c_str(), 0600), 0);
+    EXPECT_EQ(list(dir / "pipe.zip"), ZIP_CANNOT_OPEN);
+    EXPECT_EQ(list(dir), ZIP_CANNOT_OPEN) << "a folder";
 }
 
 // Whatever the archive claims, the reader stays inside the file and its

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -170,27 +171,42 @@ TEST_F(Screenshot, FailedShotLeavesNothingBehindAndKeepsTheOldFile) {
     take(1);
     EXPECT_EQ(scr_files(), names);
 
-    // An older file whose temporary name cannot be opened keeps its contents.
-    const fs::path locked = home / "locked.png";
-    std::ofstream(locked) << "keep";
-    fs::create_directory(locked.string() + ".tmp");
-    psp_sdl_save_png(locked.c_str());
-    std::ifstream in(locked);
+    // A link planted where a fixed temporary name would be is not written
+    // through: the file it names keeps its contents.
+    const fs::path other = home / "other.txt", named = home / "named.png";
+    std::ofstream(other) << "keep";
+    fs::create_symlink(other, named.string() + ".tmp");
+    psp_sdl_save_png(named.c_str());
+    EXPECT_TRUE(read_png(named).ok);
+    std::ifstream in(other);
     std::string contents;
     in >> contents;
     EXPECT_EQ(contents, "keep");
-    EXPECT_TRUE(fs::is_directory(locked.string() + ".tmp"));
 }
 
 TEST_F(Screenshot, WriteErrorsEndTheShotWithoutAFile) {
     const fs::path path = home / "full.png";
-    fs::create_symlink("/dev/full", path.string() + ".tmp");  // every write fails: no space left
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit full = saved;
+    full.rlim_cur = 100;  // no space left after the header
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
     fill_pattern();  // more than a stream buffer of compressed data, so writes fail midway
     psp_sdl_save_png(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_FALSE(fs::is_symlink(path.string() + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1) << "only scr/";
     psp_sdl_save_png(path.c_str());  // and the next one is whole
     EXPECT_TRUE(read_png(path).ok);
+}
+
+// Onto a device a shot is refused: the device stays what it is.
+TEST_F(Screenshot, AShotOntoWhatIsNoRegularFileIsRefused) {
+    const fs::path fifo = home / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    psp_sdl_save_png(fifo.c_str());
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
 }
 
 // The eleventh shot replaces the first: on a full disk the first stays whole.

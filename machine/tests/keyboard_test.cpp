@@ -117,14 +117,22 @@ struct joy_case {
     std::vector<joy_step> steps;
 };
 
-TEST_F(Keyboard, JoystickShowsTheLatestHeldDirection) {
+// The stick's switches are independent: two perpendicular directions give
+// a diagonal; of two opposite ones the latest counts.
+TEST_F(Keyboard, JoystickShowsDiagonalsAndTheLatestOfOppositeDirections) {
     const joy_case cases[] = {
-        {"up then left", 0,
-         {{TO7_KEY_JOY_UP, 1, 0xFE}, {TO7_KEY_JOY_LEFT, 1, 0xFB}, {TO7_KEY_JOY_LEFT, 0, 0xFE}, {TO7_KEY_JOY_UP, 0, 0xFF}}},
-        {"release the older one first", 0,
-         {{TO7_KEY_JOY_UP, 1, 0xFE}, {TO7_KEY_JOY_RIGHT, 1, 0xF7}, {TO7_KEY_JOY_UP, 0, 0xF7}, {TO7_KEY_JOY_RIGHT, 0, 0xFF}}},
+        {"up then left: a diagonal", 0,
+         {{TO7_KEY_JOY_UP, 1, 0xFE}, {TO7_KEY_JOY_LEFT, 1, 0xFA}, {TO7_KEY_JOY_LEFT, 0, 0xFE}, {TO7_KEY_JOY_UP, 0, 0xFF}}},
+        {"down and right, the older one released first", 0,
+         {{TO7_KEY_JOY_DOWN, 1, 0xFD}, {TO7_KEY_JOY_RIGHT, 1, 0xF5}, {TO7_KEY_JOY_DOWN, 0, 0xF7}, {TO7_KEY_JOY_RIGHT, 0, 0xFF}}},
+        {"up then down: the latest", 0,
+         {{TO7_KEY_JOY_UP, 1, 0xFE}, {TO7_KEY_JOY_DOWN, 1, 0xFD}, {TO7_KEY_JOY_DOWN, 0, 0xFE}, {TO7_KEY_JOY_UP, 0, 0xFF}}},
+        {"left then right, the older released while the latest is held", 0,
+         {{TO7_KEY_JOY_LEFT, 1, 0xFB}, {TO7_KEY_JOY_RIGHT, 1, 0xF7}, {TO7_KEY_JOY_LEFT, 0, 0xF7}, {TO7_KEY_JOY_RIGHT, 0, 0xFF}}},
+        {"a diagonal, then the opposite of one of its directions", 0,
+         {{TO7_KEY_JOY_UP, 1, 0xFE}, {TO7_KEY_JOY_RIGHT, 1, 0xF6}, {TO7_KEY_JOY_LEFT, 1, 0xFA}, {TO7_KEY_JOY_LEFT, 0, 0xF6}}},
         {"release of a direction not held", 0, {{TO7_KEY_JOY_DOWN, 1, 0xFD}, {TO7_KEY_JOY_UP, 0, 0xFD}}},
-        {"second stick", 1, {{TO7_KEY_JOY_RIGHT, 1, 0x7F}, {TO7_KEY_JOY_DOWN, 1, 0xDF}, {TO7_KEY_JOY_DOWN, 0, 0x7F}}},
+        {"second stick", 1, {{TO7_KEY_JOY_RIGHT, 1, 0x7F}, {TO7_KEY_JOY_DOWN, 1, 0x5F}, {TO7_KEY_JOY_DOWN, 0, 0x7F}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

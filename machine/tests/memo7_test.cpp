@@ -1,4 +1,6 @@
 // Loading MEMO7 images: sizes, banks, the label and refusals.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -49,10 +51,14 @@ TEST_F(Memo7, BadImagesAreRefusedAndLeaveThePreviousCartridge) {
         std::string path;
         const char* message;
     };
+    const std::string fifo = dir.file("pipe.m7").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::vector<uint8_t> no_space(8192, 'A');
     write_file(dir.file("nospace.m7"), no_space);
     const row rows[] = {
         {"missing", dir.file("absent.m7").string(), "Erreur: ouverture impossible."},
+        {"a FIFO, which would block", fifo, "Erreur: ce n'est pas un fichier ordinaire."},
+        {"a folder", dir.file("").string(), "Erreur: ce n'est pas un fichier ordinaire."},
         {"too long", image("big.m7", 69632), "Erreur: mauvais format de fichier."},
         {"not a multiple of 4096", image("odd.m7", 10000), "Erreur: mauvais format de fichier."},
         {"no space", dir.file("nospace.m7").string(), "Erreur: mauvais format de fichier."},

@@ -135,6 +135,32 @@ TEST_F(KeysProgram, RomSeesJoystickAndFireOnTheExtensionPia) {
     EXPECT_EQ(peek(0x6108), 0x7B);
 }
 
+// Typing waits after a reset until the ROM reads the keyboard: the keys
+// ROM reads it in every frame, the idle one never does.
+TEST_F(KeysProgram, TheKeyboardIsReadyOnceTheRomHasReadItInAFewFramesSinceAReset) {
+    for (void (*reset)() : {to7_Reset, to7_ColdReset}) {
+        reset();
+        EXPECT_FALSE(to7_KeyboardReady());
+        run_frames(4);
+        EXPECT_FALSE(to7_KeyboardReady());
+        run_frames(1);
+        EXPECT_TRUE(to7_KeyboardReady());
+    }
+}
+
+class IdleProgram : public program_test {
+protected:
+    IdleProgram() : program_test("machine_idle") {}
+};
+
+TEST_F(IdleProgram, AProgramThatNeverReadsTheKeyboardTakesKeysAfterFiveSeconds) {
+    to7_Reset();
+    run_frames(249);
+    EXPECT_FALSE(to7_KeyboardReady());
+    run_frames(1);
+    EXPECT_TRUE(to7_KeyboardReady());
+}
+
 // The cartridge image cut to a number of banks, loaded before the cold reset.
 class CartProgram : public program_test, public ::testing::WithParamInterface<int> {
 protected:

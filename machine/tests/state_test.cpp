@@ -1,5 +1,8 @@
 // Saved states on a running program: resuming gives the very same machine,
 // and every refused state leaves the machine exactly as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include "fixture.h"
 #include "machine/crc32.h"
 #include "machine/keyboard.h"
+#include "machine/registers.h"
 #include "machine/video.h"
 #include "media/disk.h"
 #include "media/k7.h"
@@ -42,6 +46,14 @@ bytes with_contents(bytes state, const std::function<void(bytes&)>& edit) {
     return out;
 }
 
+// `state` naming `to` wherever it named `from`, a name of the same length.
+bytes renamed(const bytes& state, const std::string& from, const std::string& to) {
+    return with_contents(state, [&](bytes& c) {
+        for (auto at = c.begin(); (at = std::search(at, c.end(), from.begin(), from.end())) != c.end();)
+            at = std::copy(to.begin(), to.end(), at);
+    });
+}
+
 class State : public machine_test {
 protected:
     std::vector<uint8_t> rom() override { return fixture("machine_state.rom"); }
@@ -53,6 +65,24 @@ protected:
         DoK7Stuff(&b, &cc);
         *failed = cc & 1;
         return b;
+    }
+
+    static void write_tape(bool* failed, int value) {
+        to7_mc6809_interface.StoreByte(0x6029, 8);
+        int b = value, cc = 0;
+        DoK7Stuff(&b, &cc);
+        *failed = cc & 1;
+    }
+
+    // A disk service as the controller ROM calls it, on drive 0, track 2,
+    // sector 3, buffer $6200: the status it leaves.
+    static int disk_service(void (*service)(MC6809_REGS*)) {
+        for (const auto& [address, value] : {std::pair{0x6048, 0}, {0x6049, 0}, {0x604B, 2}, {0x604C, 3},
+                                             {0x604D, 7}, {0x604F, 0x62}, {0x6050, 0}})
+            to7_mc6809_interface.StoreByte(address, value);
+        MC6809_REGS regs{};
+        service(&regs);
+        return to7_mc6809_interface.LoadByte(0x604E);
     }
 
     // Decoding `state` is refused with `message` and changes nothing.
@@ -138,7 +168,8 @@ TEST_F(State, DamagedOrForeignStatesAreRefusedAndChangeNothing) {
     const Case cases[] = {
         {"empty", [](bytes) { return bytes{}; }, "Erreur: ce fichier n'est pas un \xE9tat de la machine."},
         {"other magic", [](bytes b) { b[3] = 'X'; return b; }, "Erreur: ce fichier n'est pas un \xE9tat de la machine."},
-        {"other version", [](bytes b) { b[8] = 2; return b; }, "Erreur: \xE9tat d'une autre version de l'\xE9mulateur."},
+        {"the version before", [](bytes b) { b[8] = static_cast<uint8_t>(TO7_STATE_VERSION - 1); return b; }, "Erreur: \xE9tat d'une autre version de l'\xE9mulateur."},
+        {"the version after", [](bytes b) { b[8] = static_cast<uint8_t>(TO7_STATE_VERSION + 1); return b; }, "Erreur: \xE9tat d'une autre version de l'\xE9mulateur."},
         {"header only", [](bytes b) { b.resize(14); return b; }, damaged},
         {"truncated", [](bytes b) { b.pop_back(); return b; }, damaged},
         {"longer", [](bytes b) { b.push_back(0); return b; }, damaged},
@@ -211,6 +242,140 @@ TEST_F(State, TapeComesBackByNameAndPlaceEvenAtItsEnd) {
     read_tape(&failed);
     EXPECT_TRUE(failed);
     EXPECT_STREQ(to7_GetK7Filename(), dir.file("u.k7").c_str());
+}
+
+// Offsets in the contents of the processor's clock and of the frame target.
+constexpr size_t kClock = 22, kTarget = 39;
+
+uint64_t get64(const bytes& c, size_t at) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t{c[at + i]} << (8 * i);
+    return v;
+}
+
+void put64(bytes& c, size_t at, uint64_t v) {
+    for (int i = 0; i < 8; ++i) c[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A target far ahead would keep the first frame running for ages.
+TEST_F(State, FrameTargetMoreThanAFrameFromTheClockIsRefused) {
+    run_frames(2);
+    const bytes good = to7_EncodeState();
+    const bytes contents(good.begin() + kHeader, good.end() - 4);
+    ASSERT_EQ(get64(contents, kTarget), mb.target_clock) << "the offsets of the file's fields";
+    const uint64_t clock = get64(contents, kClock);
+    const auto with_target = [&](uint64_t target) {
+        return with_contents(good, [&](bytes& c) { put64(c, kTarget, target); });
+    };
+    const std::string damaged = "Erreur: \xE9tat endommag\xE9.";
+    expect_refused(with_target(clock + TO7_CYCLES_PER_FRAME + 1), damaged, "a frame and a cycle ahead");
+    expect_refused(with_target(clock + (uint64_t{1} << 40)), damaged, "far ahead");
+    expect_refused(with_target(clock - TO7_CYCLES_PER_FRAME - 1), damaged, "a frame and a cycle behind");
+    const bytes ahead = with_target(clock + TO7_CYCLES_PER_FRAME);
+    ASSERT_EQ(to7_DecodeState(ahead.data(), ahead.size()), 1) << "one frame ahead: " << to7_error_msg;
+    run_frames(1);
+    EXPECT_EQ(mb.target_clock, clock + 2 * TO7_CYCLES_PER_FRAME);
+}
+
+// A state is a file people exchange: whatever it says, the images it names
+// pass the checks of loading them by hand, and are written to only where
+// loading them by hand now would write.
+TEST_F(State, ImagesItNamesAreCheckedAsByHandAndWrittenOnlyWhereTheSettingAllows) {
+    const std::string sap = dir.file("image.sap"), k7 = dir.file("tape_1.k7"), notes = dir.file("notes.txt");
+    const bytes image = media_test::full_image(), text = {'e', 'c', 'h', 'o', ' ', 'h', 'i', '\n'};
+    write_file(sap, image);
+    write_file(k7, {1, 2, 3});
+    write_file(notes, text);
+    // Saved with the drive and the recorder both writable.
+    ASSERT_EQ(to7_SetDiskMode(0, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
+    ASSERT_EQ(to7_LoadDisk(0, sap.c_str()), 0);
+    ASSERT_EQ(to7_SetK7Mode(K7_MODE_READ_WRITE), K7_MODE_READ_WRITE);
+    ASSERT_EQ(to7_LoadK7(k7.c_str()), 0);
+    ASSERT_EQ(to7_GetK7Mode(), K7_MODE_READ_WRITE);
+    const bytes saved = to7_EncodeState();
+
+    // A text file of the user's named as the disk: refused, as by hand.
+    expect_refused(renamed(saved, sap, notes), "Erreur: mauvais format de fichier. " + notes, "a text file as a disk");
+    // ... and as the tape, the setting allowing recording: read-only all
+    // the same, for only a .k7 is recorded onto.
+    const bytes text_tape = renamed(saved, k7, notes);
+    ASSERT_EQ(to7_DecodeState(text_tape.data(), text_tape.size()), 1) << to7_error_msg;
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
+    bool failed = false;
+    write_tape(&failed, 'x');
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(read_file(notes), text);
+
+    // The setting now read-only for both: the state may not make them writable.
+    ASSERT_EQ(to7_SetDiskMode(0, DISK_MODE_READ), DISK_MODE_READ);
+    ASSERT_EQ(to7_SetK7Mode(K7_MODE_READ), K7_MODE_READ);
+    ASSERT_EQ(to7_DecodeState(saved.data(), saved.size()), 1) << to7_error_msg;
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
+    write_tape(&failed, 'x');
+    EXPECT_TRUE(failed) << "no byte appended";
+    EXPECT_EQ(disk_service(WriteSector), 0x01) << "write-protected";
+    EXPECT_EQ(disk_service(FormatDrive), 0x01) << "write-protected";
+    EXPECT_EQ(read_file(sap), image);
+    EXPECT_EQ(read_file(k7), (bytes{1, 2, 3}));
+
+    // Both writable again: the same state writes, which shows the checks
+    // above were what stopped it.
+    ASSERT_EQ(to7_SetDiskMode(0, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
+    ASSERT_EQ(to7_SetK7Mode(K7_MODE_READ_WRITE), K7_MODE_READ_WRITE);
+    ASSERT_EQ(to7_DecodeState(saved.data(), saved.size()), 1) << to7_error_msg;
+    EXPECT_EQ(disk_service(WriteSector), 0x00);
+    EXPECT_NE(read_file(sap), image);
+    write_tape(&failed, 'x');
+    EXPECT_FALSE(failed);
+}
+
+// A FIFO would block the open, or the first read, for ever: the alarm ends
+// the test instead.
+TEST_F(State, FifoFolderOrDeviceNamedAsAnImageIsRefusedAtOnce) {
+    const std::string sap = dir.file("disk.sap"), k7 = dir.file("tape.k7");
+    write_file(sap, media_test::full_image());
+    write_file(k7, {1, 2, 3});
+    ASSERT_EQ(to7_LoadDisk(1, sap.c_str()), 0);
+    ASSERT_EQ(to7_LoadK7(k7.c_str()), 0);
+    const bytes saved = to7_EncodeState();
+    // Names of the same lengths as the disk's and the tape's.
+    ASSERT_EQ(mkfifo(dir.file("fifo.sap").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.k7").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("fold.sap"));
+    std::filesystem::create_directory(dir.file("fold.k7"));
+    const std::string not_a_file = "Erreur: ce n'est pas un fichier ordinaire. ";
+    alarm(20);
+    for (const char* kind : {"fifo", "fold"}) {
+        const std::string as_disk = dir.file(std::string(kind) + ".sap"), as_tape = dir.file(std::string(kind) + ".k7");
+        expect_refused(renamed(saved, sap, as_disk), not_a_file + as_disk, as_disk.c_str());
+        expect_refused(renamed(saved, k7, as_tape), not_a_file + as_tape, as_tape.c_str());
+    }
+    alarm(0);
+    EXPECT_EQ(to7_DecodeState(saved.data(), saved.size()), 1) << to7_error_msg;
+}
+
+// Only what recording can change may differ: a tape that was read-only when
+// the state was saved must be the very same, length and contents.
+TEST_F(State, ReadOnlyTapeMustBeTheOneTheStateWasSavedWith) {
+    const std::string k7 = dir.file("t.k7");
+    write_file(k7, {1, 2, 3, 4});
+    ASSERT_EQ(to7_LoadK7(k7.c_str()), 0);
+    const bytes saved = to7_EncodeState();
+    const std::string other = "Erreur: ce n'est plus la cassette de l'\xE9tat. " + k7;
+    write_file(k7, {1, 2, 3, 5});
+    expect_refused(saved, other, "a byte changed");
+    write_file(k7, {1, 2, 3, 4, 0});
+    expect_refused(saved, other, "longer");
+    write_file(k7, {1, 2, 3, 4});
+    EXPECT_EQ(to7_DecodeState(saved.data(), saved.size()), 1) << to7_error_msg;
+
+    // Recorded onto since: a writable tape may have changed.
+    ASSERT_EQ(to7_SetK7Mode(K7_MODE_READ_WRITE), K7_MODE_READ_WRITE);
+    const bytes writable = to7_EncodeState();
+    bool failed = false;
+    write_tape(&failed, 9);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(to7_DecodeState(writable.data(), writable.size()), 1) << to7_error_msg;
 }
 
 TEST_F(State, ImageNamedInTheStateMustOpen) {

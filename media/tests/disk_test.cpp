@@ -1,7 +1,10 @@
 // The drives and the controller services driven directly, as the traps call them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -317,6 +320,24 @@ TEST_F(Disk, FormatLeavesNothingBesideTheImage) {
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
 }
 
+// Through a link the image it names is formatted, in its own folder, and
+// the link stays.
+TEST_F(Disk, FormatThroughALinkFormatsTheImageItNames) {
+    const std::string path = image("fmt.sap");
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    const std::filesystem::path links = dir.path() / "links";
+    std::filesystem::create_directory(links);
+    std::filesystem::create_symlink(path, links / "disk.sap");
+    ASSERT_EQ(to7_SetDiskMode(0, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
+    ASSERT_EQ(to7_LoadDisk(0, (links / "disk.sap").c_str()), 0);
+    ram[DRIVE] = 0;
+    EXPECT_EQ(run(FormatDrive, 0), 0x00);
+    EXPECT_TRUE(std::filesystem::is_symlink(links / "disk.sap"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(links), {}), 1);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(read_file(path)[at(0, 1) + 4], 0x56) << "the image itself formatted";
+}
+
 // A full disk: the service says so, and the image is as it was.
 TEST_F(Disk, WritesAndFormatsThatDoNotFitFailAndKeepTheImage) {
     const std::string path = image("full.sap");
@@ -359,6 +380,16 @@ TEST_F(Disk, LoadRefusesWhatIsNotAnImage) {
     }
     EXPECT_EQ(to7_LoadDisk(0, dir.file("missing.sap").c_str()), 1);
     EXPECT_STREQ(to7_error_msg, "Erreur: ouverture impossible.");
+    // Opening a FIFO would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(dir.file("pipe.sap").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.sap"));
+    for (const std::string& other : {dir.file("pipe.sap"), dir.file("folder.sap"), std::string("/dev/zero")}) {
+        for (const int mode : {DISK_MODE_READ, DISK_MODE_READ_WRITE}) {
+            EXPECT_EQ(to7_LoadDisk(2, other.c_str()), 1) << other;
+            EXPECT_STREQ(to7_error_msg, "Erreur: ce n'est pas un fichier ordinaire.") << other;
+            to7_SetDiskMode(2, mode);
+        }
+    }
     EXPECT_EQ(to7_LoadDisk(4, good.c_str()), 1);
     EXPECT_EQ(to7_LoadDisk(-1, good.c_str()), 1);
 

@@ -1,7 +1,11 @@
 // The cassette service driven directly, as the trap calls it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "machine/error.h"
@@ -201,13 +205,42 @@ TEST_F(K7, WritesThatDoNotFitFail) {
     EXPECT_EQ(read_file(path), counting(1000));
 }
 
-TEST_F(K7, DirectoryIsNoTape) {
+// A FIFO would block the open, or the first read, for ever: the alarm ends
+// the test instead.
+TEST_F(K7, FolderFifoOrDeviceIsNoTapeAndNothingWaits) {
     ASSERT_EQ(to7_LoadK7(tape("t.k7", {0x31}).c_str()), 0);
     std::filesystem::create_directory(dir.file("folder.k7"));
-    EXPECT_EQ(to7_LoadK7(dir.file("folder.k7").c_str()), 1);
-    EXPECT_STREQ(to7_error_msg, "Erreur: ouverture impossible.");
+    ASSERT_EQ(mkfifo(dir.file("fifo.k7").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("fifo.k7"), dir.file("link.k7"));
+    alarm(20);
+    for (const std::string& name : {dir.file("folder.k7"), dir.file("fifo.k7"),
+                                   dir.file("link.k7"), std::string("/dev/zero")}) {
+        for (const int mode : {K7_MODE_READ, K7_MODE_READ_WRITE}) {
+            SCOPED_TRACE(name + (mode == K7_MODE_READ ? " read-only" : " writable"));
+            to7_SetK7Mode(mode);
+            EXPECT_EQ(to7_LoadK7(name.c_str()), 1);
+            EXPECT_STREQ(to7_error_msg, "Erreur: ce n'est pas un fichier ordinaire.");
+        }
+    }
+    alarm(0);
+    to7_SetK7Mode(K7_MODE_READ);
     EXPECT_EQ(call(2), 0) << "the previous tape plays on";
     EXPECT_EQ(b, 0x31);
+}
+
+// Recording onto any file but a cassette is what a state or a mistyped name
+// would do to the user's other files.
+TEST_F(K7, OnlyAFileNamedAsACassetteIsRecordedOnto) {
+    const std::string notes = tape("notes.txt", {0x31, 0x32});
+    ASSERT_EQ(to7_SetK7Mode(K7_MODE_READ_WRITE), K7_MODE_READ_WRITE);
+    ASSERT_EQ(to7_LoadK7(notes.c_str()), 0);
+    EXPECT_EQ(to7_GetK7Mode(), K7_MODE_READ);
+    EXPECT_EQ(call(8, 0x41), 1);
+    EXPECT_EQ(read_file(notes), (std::vector<uint8_t>{0x31, 0x32}));
+    ASSERT_EQ(to7_SetK7Mode(K7_MODE_READ_WRITE), K7_MODE_READ);
+    const std::string upper = tape("GAME.K7", {0x31});
+    ASSERT_EQ(to7_LoadK7(upper.c_str()), 0);
+    EXPECT_EQ(to7_SetK7Mode(K7_MODE_READ_WRITE), K7_MODE_READ_WRITE) << "any case";
 }
 
 TEST_F(K7, ReloadsByItsOwnStoredName) {

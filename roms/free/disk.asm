@@ -71,3 +71,7 @@ dkformat
 
         ORG     $E36B
 fmtend  RTS
+
+* What tells this ROM from the machine's own, which starts with "DK" too:
+* scripts/run renews a file holding it and never replaces one without it.
+        FCC     "Controleur libre TO7-70"

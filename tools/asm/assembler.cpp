@@ -80,6 +80,7 @@ bool valid_name(std::string_view name) {
 }  // namespace
 
 void asm_statement(asm_context& c, std::string_view raw) {
+    if (c.aborted || !asm_expand(c, 0)) return;
     const int idx = c.next_stmt++;
     c.stmt = idx;
     c.text = raw;
@@ -89,17 +90,18 @@ void asm_statement(asm_context& c, std::string_view raw) {
     c.stmt_indexed = false;
     c.stmt_start = c.loc;
 
-    const asm_fields f = asm_split_fields(raw);
+    const asm_fields f = asm_split_fields(c, raw);
     std::string_view label = f.label, op = f.op, rest = f.operand;
     c.label_field = label;
     c.op_field = op;
     c.operand_field = rest;
-    const std::string up = asm_directive_name(f.up);
+    c.operator_follows = f.operator_follows;
+    const std::string up = asm_operation_name(c, f.up);
     const bool has_op = !op.empty();
     const asm_value* shown = nullptr;
     asm_value value;
 
-    if (!has_op && label.empty() && asm_trim(raw).empty()) ++c.at_block;
+    if (!has_op && label.empty() && asm_trim(raw).empty()) c.at_block = ++c.blocks;
     if (asm_macro_recording(c, up, raw)) {
         if (c.final_pass && c.opt->listing) list_statement(c, false, nullptr);
         return;
@@ -122,7 +124,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
             label_ok = false;
         } else if (!label.empty() && !numeric && up != "MACRO") {
             const std::string spelt = asm_upper(label);
-            if (asm_is_mnemonic(spelt) || asm_is_directive(spelt))
+            if (asm_is_mnemonic(spelt) || asm_is_directive(c, spelt))
                 asm_warning(c, label, "label " + std::string(label) + " is spelt like the " +
                                           (asm_is_mnemonic(spelt) ? "instruction " : "directive ") + spelt);
         }
@@ -142,10 +144,10 @@ void asm_statement(asm_context& c, std::string_view raw) {
             if (numeric) {
                 c.numeric[numeric][c.stmt] = c.loc;
             } else if (!label.empty() && label_ok) {
-                asm_define(c, label, asm_value{c.loc, true}, false);
-                if (!asm_is_local(label)) {
+                asm_define(c, label, asm_value{c.loc, true, true}, false);
+                if (!asm_is_local(c, label)) {
                     c.scope = std::string(label);
-                    ++c.at_block;
+                    if (!c.rules->blocks_end_at_blank) c.at_block = ++c.blocks;
                 }
             }
             if (up == "INCLUDE") {
@@ -155,7 +157,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 c.stmt = idx;
                 return;
             }
-            if (has_op && !asm_is_directive(up) && !asm_is_mnemonic(up) && c.macros.contains(up)) {
+            if (has_op && !asm_is_directive(c, up) && !asm_is_mnemonic(up) && c.macros.contains(up)) {
                 // Listed before its expansion.
                 if (c.final_pass && c.opt->listing) list_statement(c, true, nullptr);
                 if (asm_macro_call(c, up, rest)) {
@@ -164,7 +166,7 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 }
             }
             if (has_op && up != "ORG" && up != "ENDM") {
-                if (asm_is_directive(up))
+                if (asm_is_directive(c, up))
                     asm_directive(c, up, rest);
                 else if (asm_is_mnemonic(up))
                     asm_instruction(c, up, rest);
@@ -192,16 +194,29 @@ void asm_statement(asm_context& c, std::string_view raw) {
 
 namespace {
 
-void run_lines(asm_context& c, const std::string& text) {
+// A file's own noise is no line: a UTF-8 byte-order mark before the first, a
+// Ctrl-Z (the old end-of-file mark) after the last.
+std::string_view file_lines(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    size_t end = text.find_last_not_of("\r\n");
+    if (end != std::string_view::npos && text[end] == '\x1A') {
+        while (end > 0 && text[end - 1] == '\x1A') --end;
+        text = text.substr(0, end);
+    }
+    return text;
+}
+
+void run_lines(asm_context& c, const std::string& whole) {
+    const std::string_view text = file_lines(whole);
     size_t pos = 0;
     int line = 0;
-    while (pos < text.size() && !c.ended) {
+    while (pos < text.size() && !c.ended && !c.aborted) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         c.line = ++line;
-        asm_statement(c, std::string_view(text).substr(pos, end - pos));
+        asm_statement(c, text.substr(pos, end - pos));
         pos = end;
-        if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+        if (pos < text.size()) pos += text.substr(pos, 2) == "\r\n" ? 2 : 1;
     }
 }
 
@@ -211,15 +226,28 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.loc = c.opt->org >= 0 ? c.opt->org : 0;
     c.stmt = 0;
     c.next_stmt = 0;
-    c.dp = 0;
+    c.dp = c.rules->dp_by_setdp_only ? ASM_NO_DP : 0;
+    c.zero_offset_kept = c.rules->zero_offset_kept;
+    c.in_bss = false;
+    c.other_segment_loc = 0;
+    c.section = -1;
+    for (asm_section& s : c.sections) {
+        s.last_end = s.end;
+        s.end = 0;
+        s.entered = false;
+    }
+    c.cescapes = false;
     c.scope.clear();
     c.at_block = 0;
+    c.blocks = 0;
     c.conditions.clear();
     c.recording.clear();
     c.macro_depth = 0;
     c.expansions = 0;
     c.ended = false;
     c.depth = 0;
+    c.pass_lines = 0;
+    c.pass_bytes = 0;
     // Sizes may change between passes: the emitted range is the last one's.
     if (c.opt->optimise && !final_pass) c.low = c.high = -1;
     // A SET symbol has no value before its first assignment in the pass.
@@ -232,7 +260,8 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         if (final_pass) c.res->errors.push_back(path + ": cannot open file");
         return;
     }
-    run_lines(c, *text);
+    if (asm_expand(c, static_cast<int64_t>(text->size()))) run_lines(c, *text);
+    asm_close_section(c);
     c.text = {};
     c.label_field = c.op_field = c.operand_field = {};
     if (!c.recording.empty()) {
@@ -254,9 +283,13 @@ size_t known_symbols(const asm_context& c) {
     return n;
 }
 
-asm_result assemble(const std::string& path, const std::string* text, const asm_options& opt) {
+asm_result assemble(const std::string& path, const std::string* text, const asm_options& options) {
     asm_result res;
     asm_context c;
+    c.rules = &asm_rules_of(options.syntax);
+    // Sizes decided at first reading: a forward reference is long.
+    asm_options opt = options;
+    if (c.rules->forward_long) opt.optimise = false;
     c.opt = &opt;
     c.res = &res;
     if (text) c.file_cache[path] = *text;
@@ -266,13 +299,13 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
     for (const auto& [name, expr] : opt.defines) {
         asm_value v{1, true};
         c.final_pass = true;
-        bool ok = valid_name(name) && !asm_is_local(name) && (expr.empty() || asm_eval(c, expr, v));
+        bool ok = valid_name(name) && !asm_is_local(c, name) && (expr.empty() || asm_eval(c, expr, v));
         c.final_pass = false;
         if (!ok || !v.known) {
             res.errors.push_back("-D " + name + "=" + expr + ": bad definition");
             continue;
         }
-        c.symbols[name] = asm_symbol{v.v, true, false, -2, {}, 0};
+        c.symbols[name] = asm_symbol{v.v, true, false, false, false, 0, -2, {}, 0};
     }
     c.text = {};
     if (opt.org > 0xFFFF || (opt.org >= 0 && opt.size >= 0 && opt.org + static_cast<int64_t>(opt.size) > ADDRESS_SPACE) ||
@@ -280,12 +313,15 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
         res.errors.push_back(path + ": image does not fit below $10000");
     if (!res.errors.empty()) return res;
 
+    c.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(opt.max_seconds);
     run_pass(c, 1, false, path);
+    if (c.aborted) return res;
     size_t known = known_symbols(c);
     bool settled = !opt.optimise;
     for (int pass = 2; pass < (opt.optimise ? MAX_OPTIMISE_PASSES : MAX_PASSES); ++pass) {
         c.changed = false;
         run_pass(c, pass, false, path);
+        if (c.aborted) return res;
         size_t now = known_symbols(c);
         if (now == known && (!opt.optimise || !c.changed)) {
             settled = true;
@@ -309,6 +345,10 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
     c.written.assign(ADDRESS_SPACE, 0);
     res.listing.clear();
     run_pass(c, MAX_PASSES, true, path);
+    if (c.aborted) {
+        res.listing.clear();
+        return res;
+    }
 
     if (opt.werror && !res.warnings.empty()) {
         res.errors.insert(res.errors.begin(), res.warnings.begin(), res.warnings.end());
@@ -318,6 +358,15 @@ asm_result assemble(const std::string& path, const std::string* text, const asm_
     res.base = static_cast<int>(c.base);
     if (res.ok) {
         res.image.assign(c.mem.begin() + c.base, c.mem.begin() + c.limit);
+        for (int64_t a = c.base; a < c.limit;) {
+            if (!c.written[static_cast<size_t>(a)]) {
+                ++a;
+                continue;
+            }
+            const int64_t from = a;
+            while (a < c.limit && c.written[static_cast<size_t>(a)]) ++a;
+            res.runs.emplace_back(static_cast<int>(from), static_cast<int>(a - from));
+        }
         res.symbols = asm_collect_symbols(c);
         if (opt.listing && !res.symbols.empty()) res.listing += "\nSymbols:\n" + asm_SymbolTable(res.symbols);
     } else {
@@ -368,7 +417,28 @@ void asm_warning(asm_context& c, std::string_view where, const std::string& msg)
 
 int64_t asm_cut(asm_context& c, const asm_value& v, int bits, std::string_view where) {
     const int64_t size = int64_t{1} << bits;
-    if (v.known && (v.v < -size / 2 || v.v >= size)) {
+    const auto fits = [&](int64_t x) { return x >= -size / 2 && x < size; };
+    if (v.known && v.guess && !fits(v.v)) {
+        char msg[320];
+        std::snprintf(msg, sizeof msg,
+                      "value $%llX does not fit in %d bits; read left to right it is $%llX: the operators' "
+                      "precedence decides (--syntax motorola reads left to right); add parentheses, or give the "
+                      "source's --syntax",
+                      static_cast<unsigned long long>(v.v), bits, static_cast<unsigned long long>(v.other));
+        asm_error_at(c, where, msg);
+        return v.v & (size - 1);
+    }
+    if (v.known && !fits(v.v) && c.operator_follows && c.rules->refuse_guesses) {
+        char msg[320];
+        std::snprintf(msg, sizeof msg,
+                      "value $%llX does not fit in %d bits, and an operator follows after a blank: the comment "
+                      "here, part of the operand in some conventions (--syntax a09-flex); remove the blank, or "
+                      "give the source's --syntax",
+                      static_cast<unsigned long long>(v.v), bits);
+        asm_error_at(c, where, msg);
+        return v.v & (size - 1);
+    }
+    if (v.known && !fits(v.v)) {
         char msg[80];
         std::snprintf(msg, sizeof msg, "value %lld cut to %d bits ($%0*llX)", static_cast<long long>(v.v), bits,
                       bits / 4, static_cast<unsigned long long>(v.v & (size - 1)));
@@ -377,7 +447,30 @@ int64_t asm_cut(asm_context& c, const asm_value& v, int bits, std::string_view w
     return v.v & (size - 1);
 }
 
+bool asm_expand(asm_context& c, int64_t bytes) {
+    if (c.aborted) return false;
+    constexpr int64_t CLOCK_EVERY = 1024;  // statements between looks at the clock
+    std::string passed;
+    if (bytes == 0 && ++c.pass_lines > c.opt->max_lines)
+        passed = "more than " + std::to_string(c.opt->max_lines) + " lines in a pass";
+    else if ((c.pass_bytes += bytes) > c.opt->max_bytes)
+        passed = "more than " + std::to_string(c.opt->max_bytes) + " bytes of text in a pass";
+    else if (bytes == 0 && c.pass_lines % CLOCK_EVERY == 0 && std::chrono::steady_clock::now() > c.deadline)
+        passed = "more than " + std::to_string(c.opt->max_seconds) + " seconds";
+    if (passed.empty()) return true;
+    c.aborted = true;
+    c.res->errors.push_back(c.file + ":" + std::to_string(c.line) + ": macros and includes expand to " + passed +
+                            " (" + std::to_string(c.macro_depth) + " macro calls and " + std::to_string(c.depth) +
+                            " includes deep)");
+    return false;
+}
+
 void asm_emit(asm_context& c, int byte) {
+    if (c.in_bss) {
+        if (c.stmt_start == c.loc) asm_error(c, "BSS holds no bytes: reserve them with DS or RMB");
+        ++c.loc;
+        return;
+    }
     int64_t a = c.loc++;
     if (a >= ADDRESS_SPACE) {
         if (a == ADDRESS_SPACE || c.stmt_start >= a) asm_error(c, "address beyond $FFFF");
@@ -415,12 +508,14 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
     auto [it, fresh] = c.symbols.try_emplace(full);
     asm_symbol& s = it->second;
     if (fresh) {
-        s = asm_symbol{v.v, v.known, is_set, c.stmt, c.file, c.line};
+        s = asm_symbol{v.v, v.known, is_set, v.address, v.guess, v.other, c.stmt, c.file, c.line};
         return;
     }
     if (is_set && s.is_set) {
         s.value = v.v;
         s.known = v.known;
+        s.guess = v.guess;
+        s.other = v.other;
         s.def_stmt = c.stmt;
         s.file = c.file;
         s.line = c.line;
@@ -434,6 +529,8 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
         if (!s.known || s.value != v.v) c.changed = true;
         s.value = v.v;
         s.known = true;
+        s.guess = v.guess;
+        s.other = v.other;
     }
 }
 
@@ -467,6 +564,7 @@ void asm_include(asm_context& c, const std::string& path) {
     int line = c.line;
     std::string_view saved_text = c.text, saved_label = c.label_field, saved_op = c.op_field,
                      saved_operand = c.operand_field;
+    if (!asm_expand(c, static_cast<int64_t>(text->size()))) return;
     ++c.depth;
     c.file = path;
     run_lines(c, *text);

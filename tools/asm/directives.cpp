@@ -1,4 +1,5 @@
 // Directives: data, location, files and the direct page.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -13,10 +14,11 @@ struct directive_row {
     const char* name;
     const char* same_as;  // the directive it is another spelling of, or nullptr
     asm_operand operand;
+    bool asm_rules::*only = nullptr;  // the convention's rule that brings it; nullptr: every convention
 };
 
 using enum asm_operand;
-constexpr std::array<directive_row, 40> directives = {{
+constexpr auto directives = std::to_array<directive_row>({
     {"ORG", nullptr, expr},      {"EQU", nullptr, expr},         {"=", "EQU", expr},
     {"SET", nullptr, expr},      {"FCB", nullptr, data},         {"FCC", nullptr, data},
     {"FCS", nullptr, data},      {"FCN", nullptr, data},         {"FDB", nullptr, expr},
@@ -33,11 +35,74 @@ constexpr std::array<directive_row, 40> directives = {{
     {"ELSE", nullptr, none},     {"ENDIF", nullptr, none},       {"ENDC", "ENDIF", none},
     // Macros (macros.cpp).
     {"MACRO", nullptr, none},    {"ENDM", nullptr, none},
-}};
+    // Reserved or zeroed words (2 bytes) and quads (4 bytes).
+    {"RMD", nullptr, expr},      {"RMQ", nullptr, expr},         {"ZMD", nullptr, expr},
+    {"ZMQ", nullptr, expr},
+    {"PRAGMA", nullptr, expr},   {"CPU", nullptr, expr},
+    {"DB", "FCB", data, &asm_rules::db_dw_ds}, {"DW", "FDB", expr, &asm_rules::db_dw_ds},
+    {"DS", "RMB", expr, &asm_rules::db_dw_ds},
+    {"BSS", nullptr, none, &asm_rules::segments}, {"CODE", nullptr, none, &asm_rules::segments},
+    {"LOCAL", nullptr, expr, &asm_rules::local_names},
+    {"SECTION", nullptr, expr, &asm_rules::sections}, {"SECT", "SECTION", expr, &asm_rules::sections},
+    {"EXPORT", nullptr, expr, &asm_rules::exports},
+});
 
-const directive_row* find_directive(std::string_view up) {
+// Pragmas of the assemblers that write them (`PRAGMA a,b` or `OPT a`): those
+// that ask for what we do anyway, and those that ask for something else.
+constexpr auto pragmas_done = std::to_array<std::string_view>({
+    "6809", "index0tonone", "nodollarlocal", "symbolcase", "nocescapes", "list", "nolist", "expandcond",
+    "noexpandcond", "cd", "nocd", "ct", "noct", "cc", "nocc", "noforwardrefmax",
+});
+constexpr auto pragmas_refused = std::to_array<std::string_view>({
+    "6309", "6800compat", "6809conv", "6309conv", "pcaspcr", "dollarlocal", "noindex0tonone", "cescapes",
+    "undefextern", "importundefexport", "condundefzero", "autobranchlength", "forwardrefmax", "shadow",
+    "qrts", "m80ext", "newsource", "operandsizewarning", "export", "dollarnotlocal", "emuext", "noemuext",
+    "testmode", "nooldlocal", "oldlocal", "nosymbolcase",
+});
+
+bool listed(std::string_view name, const auto& names) {
+    for (std::string_view n : names)
+        if (n == name) return true;
+    return false;
+}
+
+// lowercase, as the pragmas are written
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+// PRAGMA refuses a name it does not know; OPT lets its own listing options
+// (L, NOL, ...) pass and refuses only the pragmas that would change the bytes.
+void pragmas(asm_context& c, std::string_view operand, bool from_opt) {
+    if (from_opt) operand = operand.substr(0, operand.find_first_of(" \t"));
+    for (std::string_view item : asm_split_commas(operand)) {
+        const std::string_view name = asm_trim(item);
+        const std::string key = lower(name);
+        if (c.rules->pragma_cescapes) {
+            // The pragmas of the convention that has them, as it reads them.
+            if (key == "cescapes" || key == "nocescapes") {
+                c.cescapes = key == "cescapes";
+                continue;
+            }
+            if (key == "index0tonone" || key == "noindex0tonone") {
+                c.zero_offset_kept = key == "noindex0tonone";
+                continue;
+            }
+        }
+        if (listed(key, pragmas_done)) continue;
+        if (listed(key, pragmas_refused)) {
+            asm_error_at(c, name, "pragma " + std::string(name) + " is not supported");
+        } else if (!from_opt) {
+            asm_error_at(c, name, name.empty() ? std::string("missing pragma") : "unknown pragma " + std::string(name));
+        }
+    }
+}
+
+const directive_row* find_directive(const asm_context& c, std::string_view up) {
     for (const directive_row& d : directives)
-        if (up == d.name) return &d;
+        if (up == d.name) return !d.only || c.rules->*d.only ? &d : nullptr;
     return nullptr;
 }
 
@@ -48,28 +113,58 @@ bool is_string(std::string_view item) {
 }
 
 // The Motorola form FCC /text/: any delimiter that is not part of an expression.
-bool delimited_text(std::string_view s) {
+bool delimited_text(const asm_context& c, std::string_view s) {
     if (s.size() < 2 || s.back() != s[0]) return false;
     char d = s[0];
-    if (std::isalnum(static_cast<unsigned char>(d)) || std::strchr("\"'$%(-+~*_.@<>#", d)) return false;
+    if (std::isalnum(static_cast<unsigned char>(d)) || d == '"' || d == '\'') return false;
+    if (!c.rules->fcc_any_delimiter && std::strchr("$%(-+~*_.@<>#", d)) return false;
     return s.substr(1, s.size() - 2).find(d) == std::string_view::npos;
+}
+
+// A string's bytes; with C escapes, `\n` is a line feed, `\xHH` a byte,
+// and any other escaped character stands for itself (`\,` is a comma).
+void string_bytes(const asm_context& c, std::string_view text, std::vector<uint8_t>& out) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        char ch = text[k];
+        if (!c.cescapes || ch != '\\' || k + 1 >= text.size()) {
+            out.push_back(static_cast<uint8_t>(ch));
+            continue;
+        }
+        ch = text[++k];
+        static constexpr std::array<std::pair<char, uint8_t>, 9> escapes = {{
+            {'n', 10}, {'r', 13}, {'t', 9}, {'0', 0}, {'a', 7}, {'b', 8}, {'f', 12}, {'v', 11}, {'e', 27},
+        }};
+        uint8_t byte = static_cast<uint8_t>(ch);
+        for (const auto& [letter, value] : escapes)
+            if (ch == letter) byte = value;
+        if ((ch == 'x' || ch == 'X') && k + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[k + 1]))) {
+            unsigned v = 0;
+            for (int n = 0; n < 2 && k + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[k + 1])); ++n)
+                v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(text[++k]))
+                                                       ? text[k] - '0'
+                                                       : (std::toupper(static_cast<unsigned char>(text[k])) - 'A' + 10));
+            byte = static_cast<uint8_t>(v);
+        }
+        out.push_back(byte);
+    }
 }
 
 // Bytes and strings, comma separated. FCS sets bit 7 of the last byte, FCN
 // adds a zero.
 void bytes(asm_context& c, const std::string& up, std::string_view operand) {
     std::vector<uint8_t> out;
-    if (up != "FCB" && delimited_text(operand)) {
-        for (char ch : operand.substr(1, operand.size() - 2)) out.push_back(static_cast<uint8_t>(ch));
+    if (up != "FCB" && delimited_text(c, operand)) {
+        string_bytes(c, operand.substr(1, operand.size() - 2), out);
     } else {
-        for (std::string_view item : asm_split_commas(operand, asm_quotes::data)) {
-            item = asm_trim(item);
+        for (std::string_view raw : asm_split_commas(operand, asm_quotes::data)) {
+            // Trimmed for its kind, read untrimmed: `' ` is the blank.
+            const std::string_view item = asm_trim(raw);
             if (item == "''" || item == "\"\"") {
                 asm_error(c, "empty string");
                 continue;
             }
             if (is_string(item)) {
-                for (char ch : item.substr(1, item.size() - 2)) out.push_back(static_cast<uint8_t>(ch));
+                string_bytes(c, item.substr(1, item.size() - 2), out);
                 continue;
             }
             if (!item.empty() && item[0] == '"') {
@@ -77,7 +172,7 @@ void bytes(asm_context& c, const std::string& up, std::string_view operand) {
                 continue;
             }
             asm_value v;
-            asm_eval(c, item, v);
+            asm_eval(c, raw, v);
             out.push_back(static_cast<uint8_t>(asm_cut(c, v, 8, item)));
         }
     }
@@ -109,10 +204,24 @@ bool first_pass_value(asm_context& c, std::string_view text, asm_value& v, int64
     return asm_in_range(c, v, lo, hi) && v.known;
 }
 
-// File name operand, quotes optional; relative to the including file's folder.
+std::string find_file(asm_context& c, std::string_view operand);
+
+// File name operand, quotes optional; relative to the including file's
+// folder. Found once per run: a file read many times is looked for once.
 std::string file_operand(asm_context& c, std::string_view operand) {
+    std::string key = c.file + '\n' + std::string(operand);
+    if (auto it = c.resolved.find(key); it != c.resolved.end()) return it->second;
+    std::string path = find_file(c, operand);
+    if (!path.empty()) c.resolved.emplace(std::move(key), path);
+    return path;
+}
+
+std::string find_file(asm_context& c, std::string_view operand) {
     operand = asm_trim(operand);
-    if (operand.size() >= 2 && (operand[0] == '"' || operand[0] == '\'') && operand.back() == operand[0])
+    const bool delimited = c.rules->delimited_include && operand.size() >= 2 &&
+                           !std::isalnum(static_cast<unsigned char>(operand[0])) && operand[0] != '.' &&
+                           operand.back() == operand[0];
+    if (operand.size() >= 2 && (operand[0] == '"' || operand[0] == '\'' || delimited) && operand.back() == operand[0])
         operand = operand.substr(1, operand.size() - 2);
     if (operand.empty()) {
         asm_error(c, "missing file name");
@@ -122,7 +231,7 @@ std::string file_operand(asm_context& c, std::string_view operand) {
     if (p.is_absolute()) return p.lexically_normal().string();
     const std::filesystem::path here = (std::filesystem::path(c.file).parent_path() / p).lexically_normal();
     std::error_code ec;
-    if (!std::filesystem::exists(here, ec) && !c.file_cache.contains(here.string()))
+    if (!c.file_cache.contains(here.string()) && !std::filesystem::exists(here, ec))
         for (const std::string& dir : c.opt->include_dirs) {
             std::filesystem::path there = (std::filesystem::path(dir) / p).lexically_normal();
             if (std::filesystem::exists(there, ec)) return there.string();
@@ -147,18 +256,57 @@ void include_binary(asm_context& c, std::string_view operand) {
     }
 }
 
+void enter_section(asm_context& c, std::string_view operand) {
+    std::string_view name = asm_trim(operand);
+    if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
+        name = name.substr(1, name.size() - 2);
+    if (name.empty()) return asm_error(c, "missing section name");
+    asm_close_section(c);
+    const std::string key = asm_upper(name);
+    size_t k = 0;
+    while (k < c.sections.size() && c.sections[k].name != key) ++k;
+    if (k == c.sections.size()) c.sections.push_back({key});
+    asm_section& s = c.sections[k];
+    if (!s.entered) {
+        // The first starts where the counter is; the others after the one
+        // before, where it ended in the last pass (the passes go on until
+        // that no longer moves), else where it has got to.
+        const asm_section* before = k > 0 ? &c.sections[k - 1] : nullptr;
+        s.loc = !before                   ? c.loc
+                : before->last_end >= 0   ? before->last_end
+                : before->entered         ? before->end
+                                          : c.loc;
+        s.end = s.loc;
+        s.entered = true;
+    }
+    c.section = static_cast<int>(k);
+    c.loc = s.loc;
+    c.stmt_start = c.loc;
+}
+
 }  // namespace
 
-asm_operand asm_operand_kind(const std::string& up) {
-    if (up.empty()) return asm_operand::none;
-    if (const directive_row* d = find_directive(up)) return d->operand;
+void asm_close_section(asm_context& c) {
+    if (c.section < 0) return;
+    asm_section& s = c.sections[static_cast<size_t>(c.section)];
+    s.loc = c.loc;
+    s.end = std::max(s.end, c.loc);
+}
+
+asm_operand asm_operand_kind(const asm_context& c, const std::string& spelt) {
+    if (spelt.empty()) return asm_operand::none;
+    const std::string up = asm_operation_name(c, spelt);
+    if (const directive_row* d = find_directive(c, up)) return d->operand;
+    // Not ours: a macro call, whose quoted arguments are strings.
+    if (!asm_is_mnemonic(up)) return asm_operand::data;
     return asm_takes_operand(up) ? asm_operand::expr : asm_operand::none;
 }
 
-bool asm_is_directive(const std::string& upper) { return find_directive(upper) != nullptr; }
+bool asm_is_directive(const asm_context& c, const std::string& upper) { return find_directive(c, upper) != nullptr; }
 
-std::string asm_directive_name(const std::string& upper) {
-    const directive_row* d = find_directive(upper);
+std::string asm_operation_name(const asm_context& c, const std::string& upper) {
+    if (c.rules->cpx && upper == "CPX") return "CMPX";
+    const directive_row* d = find_directive(c, upper);
     return d && d->same_as ? d->same_as : upper;
 }
 
@@ -170,11 +318,40 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         if (first_pass_value(c, operand, v, 0, 0xFFFF)) c.loc = v.v;
         return;
     }
-    if (up == "RMB") {
-        if (first_pass_value(c, operand, v, 0, 0x10000)) c.loc += v.v;
+    if (up == "RMB" || up == "RMD" || up == "RMQ") {
+        const int64_t unit = up == "RMB" ? 1 : up == "RMD" ? 2 : 4;
+        if (first_pass_value(c, operand, v, 0, 0x10000 / unit)) c.loc += v.v * unit;
         if (c.loc > 0x10000) asm_error(c, "address beyond $FFFF");
         return;
     }
+    if (up == "ZMD" || up == "ZMQ") {
+        const int64_t unit = up == "ZMD" ? 2 : 4;
+        if (!first_pass_value(c, operand, v, 0, 0x10000 / unit)) return;
+        for (int64_t n = 0; n < v.v * unit && c.loc <= 0xFFFF; ++n) asm_emit(c, 0);
+        if (c.loc - c.stmt_start < v.v * unit) asm_error(c, "address beyond $FFFF");
+        return;
+    }
+    if (up == "PRAGMA") return pragmas(c, operand, false);
+    if (up == "CPU") {
+        const std::string_view name = asm_trim(operand);
+        if (name != "6809" && name != "6809E" && name != "6809e")
+            asm_error_at(c, name, "cpu " + std::string(name) + " is not supported: only the 6809");
+        return;
+    }
+    if (up == "BSS" || up == "CODE") {
+        if (c.in_bss != (up == "BSS")) {
+            std::swap(c.loc, c.other_segment_loc);
+            c.in_bss = up == "BSS";
+        }
+        return;
+    }
+    // LOCAL names are made unique by the macro expansion (macros.cpp).
+    if (up == "LOCAL") {
+        if (c.macro_depth == 0) asm_error(c, "LOCAL outside a macro");
+        return;
+    }
+    if (up == "EXPORT") return;
+    if (up == "SECTION") return enter_section(c, operand);
     if (up == "FILL" || up == "ZMB" || up == "ALIGN") {
         // FILL value,count; ZMB count[,value]; ALIGN n[,value] (no value: reserved)
         auto parts = asm_split_commas(operand);
@@ -199,7 +376,8 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         if (c.loc - c.stmt_start < count) asm_error(c, "address beyond $FFFF");
         return;
     }
-    if (up == "OPT" || up == "NAM" || up == "TTL" || up == "PAGE" || up == "SPC") return;
+    if (up == "OPT") return pragmas(c, operand, true);
+    if (up == "NAM" || up == "TTL" || up == "PAGE" || up == "SPC") return;
     if (up == "SETDP") {
         if (operand.empty()) {
             c.dp = ASM_NO_DP;
@@ -209,6 +387,7 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         return;
     }
     if (up == "INCLUDE") {
+        if (c.depth >= ASM_MAX_INCLUDE_DEPTH) return asm_error(c, "INCLUDE nested too deeply");
         std::string path = file_operand(c, operand);
         if (!path.empty()) asm_include(c, path);
         return;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -23,6 +24,14 @@ struct parser {
     // warn where that reading differs; `bitwise` collects the ones met.
     bool flat = false;
     unsigned bitwise = 0;
+    // Every binary operator on one level, left to right (the Motorola
+    // freeware assemblers' reading).
+    bool left_to_right = false;
+    // A second reading to compare with: it reports nothing.
+    bool quiet = false;
+    unsigned levels = 0;  // the precedence levels met, as bits
+    bool scaled_address = false;  // an address multiplied, divided or shifted
+    bool uses_guess = false;      // a symbol whose value is itself C's reading of a mix
 
     void skip() {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -40,7 +49,7 @@ struct parser {
         if (from == std::string_view::npos) from = i;
         std::string_view where = i > from ? s.substr(from, i - from) : asm_trim(s.substr(std::min(from, s.size())));
         if (where.empty()) where = s.substr(std::min(from, s.size()), 0);
-        if (!failed) asm_error_at(c, where, msg);
+        if (!failed && !quiet) asm_error_at(c, where, msg);
         failed = true;
     }
 
@@ -48,6 +57,8 @@ struct parser {
     static int64_t wrap(uint64_t u) { return static_cast<int64_t>(u); }
 
     asm_value binary(int level);
+    asm_value flat_binary();
+    bool apply(char op, asm_value& left, const asm_value& right, size_t from);
     asm_value unary();
     asm_value primary();
     asm_value number();
@@ -72,6 +83,10 @@ asm_value parser::number() {
     while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
     end = i;
     std::string_view digits = s.substr(start, end - start);
+    // $80h: a hex suffix after the prefix, where the convention writes both.
+    if (radix == 16 && c.rules->dollar_hex_suffix && digits.size() > 1 &&
+        (digits.back() == 'h' || digits.back() == 'H'))
+        digits.remove_suffix(1);
     if (radix == 10 && (digits.size() == 2 || digits.size() == 3)) {
         // 1B and 1F: numeric local labels. nB is binary when no label n comes before.
         const char dir = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
@@ -149,7 +164,7 @@ asm_value parser::primary() {
     }
     if (ch == '*') {
         ++i;
-        return {c.stmt_start, true};
+        return {c.stmt_start, true, true};
     }
     if (ch == '\'' || ch == '"') {
         // 'A' 'A "AB "AB" "A": one or two characters, the closing quote optional
@@ -175,7 +190,12 @@ asm_value parser::primary() {
         while (i < s.size() && asm_is_ident_char(s[i])) ++i;
         std::string_view name = s.substr(start, i - start);
         auto it = c.symbols.find(asm_symbol_name(c, name));
-        if (it != c.symbols.end() && it->second.known) return {it->second.value, true};
+        if (it != c.symbols.end() && it->second.known) {
+            const asm_symbol& sym = it->second;
+            uses_guess = uses_guess || sym.guess;
+            // The left-to-right reading goes on with the symbol's own such value.
+            return {quiet && left_to_right && sym.guess ? sym.other : sym.value, true, sym.address};
+        }
         if (c.final_pass) fail("undefined label " + std::string(name), start);
         return {0, false};
     }
@@ -196,6 +216,7 @@ asm_value parser::unary() {
         if (op == '-') v.v = wrap(0 - static_cast<uint64_t>(v.v));
         if (op == '~') v.v = ~v.v;
         if (op == '!') v.v = v.v == 0;
+        v.address = v.address && op == '+';
         return v;
     }
     if (++depth > MAX_DEPTH) {
@@ -247,7 +268,52 @@ bool match_op(parser& p, int level, char& op) {
     return false;
 }
 
+bool parser::apply(char op, asm_value& left, const asm_value& right, size_t from) {
+    bool known = left.known && right.known;
+    int64_t a = left.v, b = right.v, r = 0;
+    auto ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    switch (op) {
+    case 'o': r = (a != 0 || b != 0) ? 1 : 0; break;
+    case 'a': r = (a != 0 && b != 0) ? 1 : 0; break;
+    case 'e': r = a == b; break;
+    case 'n': r = a != b; break;
+    case '<': r = a < b; break;
+    case 'l': r = a <= b; break;
+    case '>': r = a > b; break;
+    case 'g': r = a >= b; break;
+    case '|': r = a | b; break;
+    case '^': r = a ^ b; break;
+    case '&': r = a & b; break;
+    case '+': r = wrap(ua + ub); break;
+    case '-': r = wrap(ua - ub); break;
+    case '*': r = wrap(ua * ub); break;
+    case 'L':
+    case 'R':
+        if (known && (b < 0 || b > 63)) {
+            fail("value out of range", from);
+            return false;
+        }
+        if (b >= 0 && b <= 63) r = op == 'L' ? wrap(ua << b) : a >> b;
+        break;
+    default:  // '/' and '%'
+        if (known && b == 0) {
+            fail("division by zero", from);
+            return false;
+        }
+        if (b == 0) break;
+        if (a == std::numeric_limits<int64_t>::min() && b == -1)
+            r = op == '/' ? a : 0;
+        else
+            r = op == '/' ? a / b : a % b;
+        break;
+    }
+    if (std::strchr("*/%LR", op) && (left.address || right.address)) scaled_address = true;
+    left = {known ? r : 0, known};
+    return true;
+}
+
 asm_value parser::binary(int level) {
+    if (left_to_right) return flat_binary();
     if (level == LEVELS) return unary();
     if (++depth > MAX_DEPTH) {
         fail("expression too deep");
@@ -258,46 +324,29 @@ asm_value parser::binary(int level) {
     asm_value left = binary(level + 1);
     char op = 0;
     while (!failed && match_op(*this, level, op)) {
+        levels |= 1u << level;
         asm_value right = binary(level + 1);
-        bool known = left.known && right.known;
-        int64_t a = left.v, b = right.v, r = 0;
-        auto ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
-        switch (op) {
-        case 'o': r = (a != 0 || b != 0) ? 1 : 0; break;
-        case 'a': r = (a != 0 && b != 0) ? 1 : 0; break;
-        case 'e': r = a == b; break;
-        case 'n': r = a != b; break;
-        case '<': r = a < b; break;
-        case 'l': r = a <= b; break;
-        case '>': r = a > b; break;
-        case 'g': r = a >= b; break;
-        case '|': r = a | b; break;
-        case '^': r = a ^ b; break;
-        case '&': r = a & b; break;
-        case '+': r = wrap(ua + ub); break;
-        case '-': r = wrap(ua - ub); break;
-        case '*': r = wrap(ua * ub); break;
-        case 'L':
-        case 'R':
-            if (known && (b < 0 || b > 63)) {
-                fail("value out of range", from);
-                return {};
-            }
-            if (b >= 0 && b <= 63) r = op == 'L' ? wrap(ua << b) : a >> b;
-            break;
-        default:  // '/' and '%'
-            if (known && b == 0) {
-                fail("division by zero", from);
-                return {};
-            }
-            if (b == 0) break;
-            if (a == std::numeric_limits<int64_t>::min() && b == -1)
-                r = op == '/' ? a : 0;
-            else
-                r = op == '/' ? a / b : a % b;
-            break;
-        }
-        left = {known ? r : 0, known};
+        if (!apply(op, left, right, from)) return {};
+    }
+    --depth;
+    return left;
+}
+
+// Operands and operators read in turn, each operator applied as it comes.
+asm_value parser::flat_binary() {
+    if (++depth > MAX_DEPTH) {
+        fail("expression too deep");
+        return {};
+    }
+    skip();
+    const size_t from = i;
+    asm_value left = unary();
+    for (char op = 0; !failed;) {
+        bool found = false;
+        for (int level = 0; level < LEVELS && !found; ++level) found = match_op(*this, level, op);
+        if (!found) break;
+        asm_value right = unary();
+        if (!apply(op, left, right, from)) return {};
     }
     --depth;
     return left;
@@ -307,6 +356,7 @@ asm_value parser::binary(int level) {
 
 bool asm_eval(asm_context& c, std::string_view text, asm_value& out) {
     parser p{c, text};
+    p.left_to_right = c.rules->left_to_right;
     p.skip();
     if (p.i >= text.size()) {
         asm_error(c, "missing operand");
@@ -320,9 +370,33 @@ bool asm_eval(asm_context& c, std::string_view text, asm_value& out) {
         out = {};
         return false;
     }
+    if (c.final_pass && out.known && c.rules->refuse_guesses && (std::popcount(p.levels) > 1 || p.uses_guess)) {
+        // Operators of several levels: where reading them left to right
+        // gives another value, the source's convention decides; not known, no guess.
+        parser other{c, text};
+        other.left_to_right = true;
+        other.quiet = true;
+        const asm_value v = other.binary(0);
+        if (!other.failed && v.known && v.v != out.v && !p.scaled_address) {
+            // Kept as read in C, unless it must be cut to fit (asm_cut).
+            out.guess = true;
+            out.other = v.v;
+        } else if (!other.failed && v.known && v.v != out.v) {
+            // An address scaled without parentheses (`*-TAB/2`): hardly meant in C.
+            char msg[320];
+            std::snprintf(msg, sizeof msg,
+                          "the value depends on the operators' precedence: $%llX as in C, $%llX left to right "
+                          "(--syntax motorola); add parentheses, or give the source's --syntax",
+                          static_cast<unsigned long long>(out.v), static_cast<unsigned long long>(v.v));
+            asm_error_at(c, asm_trim(text), msg);
+            out = {};
+            return false;
+        }
+    }
     if (c.final_pass && out.known && std::popcount(p.bitwise) > 1) {
         parser flat{c, text};
         flat.flat = true;
+        flat.quiet = true;
         const asm_value other = flat.binary(0);
         if (!flat.failed && other.known && other.v != out.v) {
             char msg[160];

@@ -46,22 +46,36 @@ void ihex(std::string& out, unsigned type, int address, const uint8_t* data, siz
     out += '\n';
 }
 
+// Records of up to RECORD_BYTES, none across a gap between runs.
+template <typename Record>
+void each_record(int base, const std::vector<uint8_t>& image, const asm_runs& runs, Record record) {
+    asm_runs all = runs;
+    if (all.empty() && !image.empty()) all.emplace_back(base, static_cast<int>(image.size()));
+    for (const auto& [address, length] : all) {
+        const auto from = static_cast<size_t>(address - base);
+        const auto n = static_cast<size_t>(length);
+        if (address < base || from + n > image.size()) continue;
+        for (size_t at = 0; at < n; at += RECORD_BYTES)
+            record(address + static_cast<int>(at), image.data() + from + at, std::min(RECORD_BYTES, n - at));
+    }
+}
+
 }  // namespace
 
-std::string asm_SRecords(int base, const std::vector<uint8_t>& image, int start) {
+std::string asm_SRecords(int base, const std::vector<uint8_t>& image, int start, const asm_runs& runs) {
     std::string out;
     static constexpr uint8_t header[] = {'T', 'O', '7', '-', 'A', 'S', 'M'};
     srecord(out, '0', 0, header, sizeof header);
-    for (size_t at = 0; at < image.size(); at += RECORD_BYTES)
-        srecord(out, '1', base + static_cast<int>(at), image.data() + at, std::min(RECORD_BYTES, image.size() - at));
+    each_record(base, image, runs,
+                [&](int address, const uint8_t* data, size_t n) { srecord(out, '1', address, data, n); });
     srecord(out, '9', start, nullptr, 0);
     return out;
 }
 
-std::string asm_IntelHex(int base, const std::vector<uint8_t>& image, int start) {
+std::string asm_IntelHex(int base, const std::vector<uint8_t>& image, int start, const asm_runs& runs) {
     std::string out;
-    for (size_t at = 0; at < image.size(); at += RECORD_BYTES)
-        ihex(out, 0, base + static_cast<int>(at), image.data() + at, std::min(RECORD_BYTES, image.size() - at));
+    each_record(base, image, runs,
+                [&](int address, const uint8_t* data, size_t n) { ihex(out, 0, address, data, n); });
     const uint8_t cs_ip[] = {0, 0, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start)};
     ihex(out, 3, 0, cs_ip, sizeof cs_ip);
     ihex(out, 1, 0, nullptr, 0);

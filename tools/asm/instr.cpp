@@ -39,9 +39,9 @@ void bad_operand(asm_context& c, const std::string& why) { asm_error(c, "bad ope
 
 // TFR/EXG register codes; -1 for no such register.
 int exg_code(std::string_view name) {
-    static constexpr std::array<std::pair<const char*, int>, 10> regs = {{
+    static constexpr std::array<std::pair<const char*, int>, 11> regs = {{
         {"D", 0}, {"X", 1}, {"Y", 2}, {"U", 3}, {"S", 4},
-        {"PC", 5}, {"A", 8}, {"B", 9}, {"CC", 10}, {"DP", 11},
+        {"PC", 5}, {"A", 8}, {"B", 9}, {"CC", 10}, {"CCR", 10}, {"DP", 11},
     }};
     std::string up = asm_upper(asm_trim(name));
     for (const auto& [n, code] : regs)
@@ -121,7 +121,7 @@ void stack_list(asm_context& c, std::string_view mne, int cell, std::string_view
             else if (up == "B") bit = 0x04;
             else if (up == "A") bit = 0x02;
             else if (up == "D") bit = 0x06;
-            else if (up == "CC") bit = 0x01;
+            else if (up == "CC" || up == "CCR") bit = 0x01;
             if (bit == 0) {
                 bad_operand(c, std::string(asm_trim(item)) + " is not a register " + std::string(mne) + " can take",
                             asm_trim(item));
@@ -201,7 +201,9 @@ void offset_from_reg(asm_context& c, int cell, int rr, bool indirect, char force
     else if (force == '>') size = 2;
     else {
         int fit = 2;
-        if (v.v == 0) fit = -1;
+        // An explicit 0,R: no offset, or (where the convention keeps what is
+        // written) the offset 0 in 5 bits, 8 in an indirect form.
+        if (v.v == 0) fit = !c.zero_offset_kept ? -1 : indirect ? 1 : 0;
         else if (!indirect && v.v >= -16 && v.v <= 15) fit = 0;
         else if (v.v >= -128 && v.v <= 127) fit = 1;
         size = pick_form(c, v, size_known, fit + 1, INDEX_FORMS) - 1;
@@ -277,6 +279,8 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
     while (!reg.empty() && reg.back() == '+' && inc < 3) { ++inc; reg.pop_back(); }
     int rr = index_reg(reg);
     bool pc = reg == "PC" || reg == "PCR";
+    // label,PC: the address in some conventions, the offset itself in ours.
+    const bool pc_relative = reg == "PCR" || (reg == "PC" && c.rules->pc_is_pcr);
 
     const std::string_view reg_text = asm_trim(parts[1]);
     const char* why = rr < 0 && !pc ? nullptr
@@ -315,8 +319,14 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
     asm_value v;
     bool size_known = false;
     asm_eval_sized(c, left, v, size_known);
+    if (pc && !pc_relative && v.address && c.rules->refuse_guesses) {
+        emit_opcode(c, cell);
+        return bad_operand(c, "an address before ,PC is an offset here and the target in some conventions "
+                              "(--syntax a09-flex); write ,PCR for the target, or give the source's --syntax",
+                           left);
+    }
     if (pc)
-        offset_from_pc(c, cell, reg == "PCR", indirect, force, v, size_known);
+        offset_from_pc(c, cell, pc_relative, indirect, force, v, size_known);
     else
         offset_from_reg(c, cell, rr, indirect, force, v, size_known);
 }
@@ -343,7 +353,10 @@ void memory(asm_context& c, const asm_opentry& e, std::string_view operand) {
     }
     if (direct) {
         emit_opcode(c, e.cell[DIR]);
-        if (v.known && !(v.v >= 0 && v.v <= 0xFF) && !on_page) asm_error(c, "value out of range");
+        // Some conventions read `<addr` as the low byte of any address.
+        if (v.known && !(v.v >= 0 && v.v <= 0xFF) && !on_page &&
+            !(c.rules->low_byte_direct && force == '<' && v.v >= 0 && v.v <= 0xFFFF))
+            asm_error(c, "value out of range");
         asm_emit(c, static_cast<int>(v.v & 0xFF));
     } else {
         emit_opcode(c, e.cell[EXT]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,6 +16,9 @@ struct asm_symbol {
     int64_t value = 0;
     bool known = false;   // value available in the current pass
     bool is_set = false;  // SET symbols may be redefined
+    bool address = false; // a label of an address, not an EQU or SET value
+    bool guess = false;   // its value is C's reading of a precedence mix; `other` the left-to-right one
+    int64_t other = 0;
     int def_stmt = -1;    // statement that defines it; -2 for command-line defines
     std::string file;     // where it is (last) defined, for the symbol table
     int line = 0;
@@ -23,6 +27,11 @@ struct asm_symbol {
 struct asm_value {
     int64_t v = 0;
     bool known = false;
+    bool address = false;  // `*` or an address label, as written alone
+    // With no convention given: read left to right the expression gives
+    // `other` instead (the operators' precedence decides).
+    bool guess = false;
+    int64_t other = 0;
 };
 
 struct asm_condition {
@@ -40,17 +49,64 @@ struct asm_macro {
     int line = 0;
 };
 
+// What a convention reads its own way. `ours` has every rule off but the
+// first; each other convention turns on those its assembler follows.
+struct asm_rules {
+    const char* name = "";
+    asm_syntax syntax = asm_syntax::ours;
+    bool refuse_guesses = false;             // a value that the convention would change is an error
+    bool left_to_right = false;              // binary operators without precedence
+    bool low_byte_direct = false;            // `<addr` is the low byte of any address
+    bool cpx = false;                        // CPX is CMPX
+    bool dot_names_global = false;           // `.name` is an ordinary name
+    bool fcc_any_delimiter = false;          // FCC ;text; and the like
+    bool blocks_end_at_blank = false;        // @name blocks end at a blank line only
+    bool brace_parameters = false;           // {1} in macro bodies
+    bool pragma_cescapes = false;            // PRAGMA cescapes reads C escapes in strings
+    bool zero_offset_kept = false;           // 0,R is the 5-bit offset 0, not ,R
+    bool forward_long = false;               // a forward reference takes the long form
+    bool dollar_hex_suffix = false;          // $80h
+    bool pc_is_pcr = false;                  // label,PC means label,PCR
+    bool blank_before_operator = false;      // `#A / 256`: a blank then an operator goes on
+    bool dp_by_setdp_only = false;           // no direct page until SETDP names one
+    bool segments = false;                   // BSS and CODE, each with its own counter
+    bool local_names = false;                // LOCAL names in macro bodies
+    bool db_dw_ds = false;                   // DB DW DS
+    bool sections = false;                   // SECTION name, placed in order
+    bool delimited_include = false;          // INCLUDE /file/
+    bool slash_arguments = false;            // a macro argument /a,b/ keeps its commas
+    bool exports = false;                    // EXPORT names (accepted: one image, no linker)
+};
+const asm_rules& asm_rules_of(asm_syntax syntax);
+
+// A named section: its own location counter. One never moved by ORG starts
+// where the section named before it ends (in the order they first appear).
+struct asm_section {
+    std::string name;
+    int64_t loc = 0;
+    int64_t end = 0;            // highest address reached in this pass
+    int64_t last_end = -1;      // the same in the pass before
+    bool entered = false;       // in this pass
+};
+
 inline constexpr int ASM_NO_DP = -1;  // SETDP without operand: never choose direct automatically
 
 struct asm_context {
     const asm_options* opt = nullptr;
+    const asm_rules* rules = nullptr;
+    // Pragmas of the run: the 5-bit zero offset, C escapes in strings.
+    bool zero_offset_kept = false;
+    bool cescapes = false;
     asm_result* res = nullptr;
     int pass = 0;
     bool final_pass = false;
 
     std::unordered_map<std::string, asm_symbol> symbols;
     std::string scope;  // last global address label, prefix of .local names
-    int at_block = 0;   // blocks of @local names, ended by a blank line or a global label
+    // Blocks of @local names, ended by a blank line or a global label; each
+    // macro expansion is a block of its own. Numbered anew in each pass.
+    int at_block = 0;
+    int blocks = 0;
 
     std::vector<asm_condition> conditions;
 
@@ -65,6 +121,12 @@ struct asm_context {
     std::map<int, std::map<int, int64_t>> numeric;
 
     int64_t loc = 0;         // location counter
+    // BSS and CODE segments, each with its counter; the other one's is kept here.
+    bool in_bss = false;
+    int64_t other_segment_loc = 0;
+    std::vector<asm_section> sections;  // kept across passes
+    int section = -1;                   // current one; -1 before the first
+
     int64_t stmt_start = 0;  // value of `*`
     int stmt = 0;            // current statement's number, the same in every pass
     int next_stmt = 0;
@@ -86,6 +148,7 @@ struct asm_context {
     int line = 0;
     std::string_view text;
     std::string_view label_field, op_field, operand_field;
+    bool operator_follows = false;  // see asm_fields
 
     // Image being built, whole address space; only the final pass writes it.
     std::vector<uint8_t> mem;
@@ -97,8 +160,21 @@ struct asm_context {
     bool stmt_indexed = false;       // the indexed mode adds cycles of its own
 
     std::map<std::string, std::string> file_cache;
+    // Where a file name written in a file was found, by that file and name.
+    std::unordered_map<std::string, std::string> resolved;
     int depth = 0;
+
+    // What this pass expanded, against the options' bounds; `aborted` ends
+    // the run once one is passed.
+    int64_t pass_lines = 0;
+    int64_t pass_bytes = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool aborted = false;
 };
+
+// Counts `bytes` of text more for this pass; false (the run ended with an
+// error naming the bound and the line) once a bound is passed.
+bool asm_expand(asm_context& c, int64_t bytes);
 
 // Reports an error at the current line (final pass only), pointing at the
 // operand field, else the operation, else the label.
@@ -132,19 +208,20 @@ size_t asm_quoted_length(std::string_view s, size_t i, asm_quotes mode);
 // What follows an operation: nothing (the rest is a comment), an expression
 // operand, a data list with strings, or free text read to the line's end.
 enum class asm_operand { none, expr, data, text };
-asm_operand asm_operand_kind(const std::string& upper_op);
+asm_operand asm_operand_kind(const asm_context& c, const std::string& upper_op);
 
 struct asm_fields {
     std::string_view label, op, operand;
+    bool operator_follows = false;  // a blank, then a binary operator and a blank, after the operand
     std::string up;          // the operation in upper case
     int operand_column = 0;  // 1-based column where the operand starts
 };
-asm_fields asm_split_fields(std::string_view line);
+asm_fields asm_split_fields(const asm_context& c, std::string_view line);
 bool asm_is_ident_start(char ch);
 bool asm_is_ident_char(char ch);
 // Full name of a symbol as written: local names get the current scope.
 std::string asm_symbol_name(const asm_context& c, std::string_view name);
-bool asm_is_local(std::string_view name);
+bool asm_is_local(const asm_context& c, std::string_view name);
 inline constexpr int ASM_MAX_NUMERIC_LABEL = 99;
 // 1-99 written in the label field; 0 when it is no numeric label.
 int asm_numeric_label(std::string_view name);
@@ -160,10 +237,13 @@ std::vector<asm_symbol_entry> asm_collect_symbols(const asm_context& c);
 // Contents of a file, read once per run; nullptr when it cannot be read.
 const std::string* asm_load(asm_context& c, const std::string& path);
 void asm_include(asm_context& c, const std::string& path);
-bool asm_is_directive(const std::string& upper);
-// The directive another spelling stands for (`=` is EQU, USE is INCLUDE...).
-std::string asm_directive_name(const std::string& upper);
+bool asm_is_directive(const asm_context& c, const std::string& upper);
+// The operation another spelling stands for (`=` is EQU, USE is INCLUDE,
+// CPX is CMPX where the convention says so...).
+std::string asm_operation_name(const asm_context& c, const std::string& upper);
 void asm_directive(asm_context& c, const std::string& upper, std::string_view operand);
+// The current section's end is noted at the end of each pass.
+void asm_close_section(asm_context& c);
 
 // Conditional assembly. asm_conditional takes an IF, ELSE or ENDIF line, or a
 // line the conditions skip, and says whether it did.

@@ -23,7 +23,7 @@ bool asm_macro_recording(asm_context& c, const std::string& up, std::string_view
 void asm_macro_begin(asm_context& c, std::string_view name) {
     if (name.empty()) return asm_error(c, "missing label");
     std::string key = asm_upper(name);
-    if (asm_is_mnemonic(key) || asm_is_directive(key)) return asm_error_at(c, name, "a macro cannot be named " + key);
+    if (asm_is_mnemonic(key) || asm_is_directive(c, key)) return asm_error_at(c, name, "a macro cannot be named " + key);
     auto [it, fresh] = c.macros.try_emplace(key);
     if (!fresh && it->second.def_stmt != c.stmt) asm_error_at(c, name, "duplicate macro " + std::string(name));
     // Every pass reads the body again; only its first reading is kept.
@@ -38,6 +38,61 @@ void asm_macro_begin(asm_context& c, std::string_view name) {
     c.record_depth = 0;
 }
 
+namespace {
+
+// The names a LOCAL line of the body lists get the expansion's suffix, in
+// every line of the body.
+void local_names(const asm_context& c, std::vector<std::string>& lines, const std::string& suffix) {
+    std::vector<std::string> names;
+    for (const std::string& l : lines) {
+        const asm_fields f = asm_split_fields(c, l);
+        if (asm_operation_name(c, f.up) != "LOCAL") continue;
+        for (std::string_view n : asm_split_commas(f.operand))
+            if (!asm_trim(n).empty()) names.emplace_back(asm_trim(n));
+    }
+    if (names.empty()) return;
+    for (std::string& l : lines) {
+        std::string out;
+        for (size_t i = 0; i < l.size();) {
+            if (!asm_is_ident_start(l[i]) || (i > 0 && asm_is_ident_char(l[i - 1]))) {
+                out += l[i++];
+                continue;
+            }
+            size_t end = i;
+            while (end < l.size() && asm_is_ident_char(l[end])) ++end;
+            const std::string word = l.substr(i, end - i);
+            out += word;
+            for (const std::string& n : names)
+                if (word == n) out += suffix;
+            i = end;
+        }
+        l = std::move(out);
+    }
+}
+
+// Arguments where /a,b/ is one argument, a,b (without its slashes).
+std::vector<std::string_view> slash_arguments(std::string_view operand) {
+    std::vector<std::string_view> args;
+    size_t i = 0;
+    while (i <= operand.size() && !operand.empty()) {
+        while (i < operand.size() && (operand[i] == ' ' || operand[i] == '\t')) ++i;
+        const size_t close = i < operand.size() && operand[i] == '/' ? operand.find('/', i + 1) : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            args.push_back(operand.substr(i + 1, close - i - 1));
+            i = operand.find(',', close);
+        } else {
+            std::vector<std::string_view> rest = asm_split_commas(operand.substr(i), asm_quotes::data);
+            args.push_back(rest.front());
+            i += rest.front().size();
+        }
+        if (i >= operand.size()) break;
+        ++i;  // the comma
+    }
+    return args;
+}
+
+}  // namespace
+
 bool asm_macro_call(asm_context& c, const std::string& up, std::string_view operand) {
     auto it = c.macros.find(up);
     if (it == c.macros.end() || it->second.def_stmt >= c.stmt) return false;
@@ -47,6 +102,7 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
     }
     std::vector<std::string_view> args;
     if (!operand.empty()) args = asm_split_commas(operand, asm_quotes::data);
+    if (c.rules->slash_arguments) args = slash_arguments(operand);
     const std::string suffix = "_" + std::to_string(++c.expansions);
     // Expanded lines must outlive their statements: the listing reads them.
     std::vector<std::string> lines;
@@ -58,6 +114,10 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
                 if (n >= '1' && n <= '9') {
                     auto k = static_cast<size_t>(n - '1');
                     if (k < args.size()) out += asm_trim(args[k]);
+                    // An argument used many times grows the line: stopped here already.
+                    if (c.pass_bytes + static_cast<int64_t>(out.size()) > c.opt->max_bytes &&
+                        !asm_expand(c, static_cast<int64_t>(out.size())))
+                        return true;
                     ++i;
                     continue;
                 }
@@ -67,19 +127,33 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
                     continue;
                 }
             }
+            // {1} to {9}: the same arguments, in the convention that writes them so.
+            if (c.rules->brace_parameters && body[i] == '{' && i + 2 < body.size() && body[i + 1] >= '1' &&
+                body[i + 1] <= '9' && body[i + 2] == '}') {
+                auto k = static_cast<size_t>(body[i + 1] - '1');
+                if (k < args.size()) out += asm_trim(args[k]);
+                i += 2;
+                continue;
+            }
             out += body[i];
         }
+        if (!asm_expand(c, static_cast<int64_t>(out.size()) + 1)) return true;
         lines.push_back(std::move(out));
     }
+    if (c.rules->local_names) local_names(c, lines, suffix);
     const std::string file = c.file;
     const int line = c.line;
+    // @local labels of the body belong to this expansion alone.
+    const int outer_block = c.at_block;
+    c.at_block = ++c.blocks;
     ++c.macro_depth;
     for (const std::string& l : lines) {
-        if (c.ended) break;
+        if (c.ended || c.aborted) break;
         asm_statement(c, l);
         c.file = file;
         c.line = line;
     }
     --c.macro_depth;
+    c.at_block = outer_block;
     return true;
 }

@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +10,14 @@
 #include "tools/asm/asm.h"
 #include "tools/asm/hexfile.h"
 #include "tools/asm/k7.h"
+#include "tools/asm/outputs.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: to7-asm SOURCE -o OUT [--org HEX] [--size N] [--fill BYTE] [--list FILE]\n"
     "               [--symbols FILE] [--depfile FILE] [-D NAME=VALUE]... [-I DIR]... [-Werror]\n"
-    "               [--no-optimise]\n"
+    "               [--no-optimise] [--syntax NAME]\n"
     "               [--k7 NAME[.EXT] [--exec HEX] [--append] | --srec | --ihex]\n";
 
 // Hex for --org; the others are decimal unless written $xx or 0xXX.
@@ -38,37 +36,6 @@ bool parse_number(const char* text, bool hex, long max, long& out) {
     long v = std::strtol(s.c_str(), &end, hex ? 16 : 10);
     if (errno || *end || v < 0 || v > max || s[0] == '-' || s[0] == '+') return false;
     out = v;
-    return true;
-}
-
-// Writes to a temporary name first so that a failed write leaves no partial file.
-bool write_file(const std::string& path, const void* data, size_t size) {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.close();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) std::remove(tmp.c_str());
-    return !ec;
-}
-
-// Puts the bytes of an existing file before `data`; a missing file adds none.
-bool prepend_file(const std::string& path, std::vector<uint8_t>& data) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return !ec;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    data.insert(data.begin(), old.begin(), old.end());
     return true;
 }
 
@@ -154,6 +121,9 @@ int main(int argc, char** argv) {
                 return usage("--k7 needs a name of up to 8 characters, with an extension of up to 3");
         } else if (a == "--exec") {
             if (!value(v) || !parse_number(v, true, 0xFFFF, exec_address)) return usage("--exec needs a hex address");
+        } else if (a == "--syntax") {
+            if (!value(v) || !asm_SyntaxByName(v, opt.syntax))
+                return usage(("--syntax needs one of: " + asm_SyntaxNames()).c_str());
         } else if (a == "--srec") {
             srec = true;
         } else if (a == "--ihex") {
@@ -178,49 +148,61 @@ int main(int argc, char** argv) {
     asm_result res = asm_AssembleFile(source, opt);
     for (const std::string& w : res.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     for (const std::string& e : res.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    const std::string destination = asm_output_destination(output);
     if (!res.ok) {
         // A stale image from an earlier run must not pass for this one; a
-        // tape being added to keeps what it had.
-        if (!append) std::remove(output.c_str());
+        // tape being added to keeps what it had. Only a regular file goes.
+        if (!append && asm_output_refusal(destination).empty()) std::remove(destination.c_str());
         return 1;
     }
     std::vector<uint8_t> out = res.image;
     if (srec || intel) {
         const int start = res.start >= 0 ? res.start : res.base;
-        std::string text = srec ? asm_SRecords(res.base, res.image, start) : asm_IntelHex(res.base, res.image, start);
+        std::string text = srec ? asm_SRecords(res.base, res.image, start, res.runs)
+                                : asm_IntelHex(res.base, res.image, start, res.runs);
         out.assign(text.begin(), text.end());
     }
     if (k7_name) {
         const int start = exec_address >= 0 ? static_cast<int>(exec_address) : res.start >= 0 ? res.start : res.base;
         out = asm_K7MachineCode(*k7_name, res.base, res.image, start);
-        if (append && !prepend_file(output, out)) {
-            std::fprintf(stderr, "to7-asm: cannot read %s\n", output.c_str());
+        std::vector<uint8_t> tape;
+        std::string why;
+        if (append && !asm_read_existing(destination, tape, why)) {
+            std::fprintf(stderr, "to7-asm: cannot append to %s: %s\n", output.c_str(), why.c_str());
             return 1;
         }
+        out.insert(out.begin(), tape.begin(), tape.end());
     }
-    if (!write_file(output, out.data(), out.size())) {
-        std::fprintf(stderr, "to7-asm: cannot write %s\n", output.c_str());
-        return 1;
-    }
-    if (!list_file.empty() && !write_file(list_file, res.listing.data(), res.listing.size())) {
-        std::fprintf(stderr, "to7-asm: cannot write %s\n", list_file.c_str());
-        return 1;
-    }
-    if (!symbol_file.empty()) {
-        const std::string table = asm_SymbolTable(res.symbols);
-        if (!write_file(symbol_file, table.data(), table.size())) {
-            std::fprintf(stderr, "to7-asm: cannot write %s\n", symbol_file.c_str());
-            return 1;
-        }
-    }
+    std::string deps;
     if (!dep_file.empty()) {
-        std::string deps = make_escape(output) + ":";
+        deps = make_escape(output) + ":";
         for (const std::string& f : res.files) deps += " " + make_escape(f);
         deps += "\n";
-        if (!write_file(dep_file, deps.data(), deps.size())) {
-            std::fprintf(stderr, "to7-asm: cannot write %s\n", dep_file.c_str());
+    }
+    const std::string table = symbol_file.empty() ? std::string() : asm_SymbolTable(res.symbols);
+    // Every output is written beside its file first; none replaces its old
+    // file unless all of them could be written.
+    asm_outputs files;
+    const struct {
+        const std::string& path;
+        const void* data;
+        size_t size;
+    } wanted[] = {
+        {output, out.data(), out.size()},
+        {list_file, res.listing.data(), res.listing.size()},
+        {symbol_file, table.data(), table.size()},
+        {dep_file, deps.data(), deps.size()},
+    };
+    for (const auto& w : wanted) {
+        std::string why;
+        if (!w.path.empty() && !files.stage(w.path, w.data, w.size, why)) {
+            std::fprintf(stderr, "to7-asm: cannot write %s: %s\n", w.path.c_str(), why.c_str());
             return 1;
         }
+    }
+    if (std::string why; !files.commit(why)) {
+        std::fprintf(stderr, "to7-asm: cannot write %s\n", why.c_str());
+        return 1;
     }
     return 0;
 }

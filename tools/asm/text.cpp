@@ -57,20 +57,30 @@ std::vector<std::string_view> asm_split_commas(std::string_view s, asm_quotes mo
 }
 
 bool asm_is_ident_start(char ch) {
-    return std::isalpha(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '@';
+    return std::isalpha(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '@' || ch == '?';
 }
 
+// `$` goes inside names (F$Exit) but cannot start one: $1F is a number.
 bool asm_is_ident_char(char ch) {
-    return asm_is_ident_start(ch) || std::isdigit(static_cast<unsigned char>(ch)) || ch == '?';
+    return asm_is_ident_start(ch) || std::isdigit(static_cast<unsigned char>(ch)) || ch == '$';
 }
 
-bool asm_is_local(std::string_view name) {
-    return !name.empty() && (name[0] == '.' || name[0] == '@');
+namespace {
+
+// @name, ?name and name@ live in a block; .name under the last global label.
+bool block_local(std::string_view name) {
+    return !name.empty() && (name[0] == '@' || name[0] == '?' || name.back() == '@');
+}
+
+}  // namespace
+
+bool asm_is_local(const asm_context& c, std::string_view name) {
+    return block_local(name) || (!name.empty() && name[0] == '.' && !c.rules->dot_names_global);
 }
 
 std::string asm_symbol_name(const asm_context& c, std::string_view name) {
-    if (!name.empty() && name[0] == '@') return std::to_string(c.at_block) + std::string(name);
-    if (asm_is_local(name)) return c.scope + std::string(name);
+    if (block_local(name)) return std::to_string(c.at_block) + std::string(name);
+    if (asm_is_local(c, name)) return c.scope + std::string(name);
     return std::string(name);
 }
 

@@ -2,7 +2,9 @@
 // display: build, cartridge, cold reset, then frames; results as files.
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,13 @@ int fail(const std::string& what, const char* why) {
     return 1;
 }
 
+// A command line that asks for what the run cannot do: status 2, as for
+// any other bad option.
+int usage_error(const std::string& what) {
+    std::fprintf(stderr, "to7-headless: %s\n%s\n", what.c_str(), runner_usage);
+    return 2;
+}
+
 // Names given on the command line stay relative to where the runner started.
 bool make_absolute(std::string& path, std::error_code& ec) {
     if (path.empty())
@@ -60,6 +69,8 @@ void print_dump(const memory_dump& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     auto parsed = parse_options(argc, argv);
     if (!parsed)
         return 2;
@@ -88,21 +99,38 @@ int main(int argc, char** argv) {
     } else if (std::error_code ec; std::filesystem::exists(DEFAULT_CART, ec)) {
         to7_LoadMemo7(DEFAULT_CART);  // as at start-up, a bad default leaves the port empty
     }
+    // Read-only unless asked: a loaded state's tape follows the same setting.
+    if (o.k7_writable)
+        to7_SetK7Mode(K7_MODE_READ_WRITE);
     if (!o.k7.empty() && to7_LoadK7(o.k7.c_str()) != 0)
         return fail(o.k7, to7_error_msg);
+    if (!o.k7.empty() && o.k7_writable && to7_GetK7Mode() != K7_MODE_READ_WRITE)
+        return fail(o.k7, "--k7-writable: the tape cannot be recorded onto (not a .k7, or a file you may not write)");
     for (int drive = 0; drive < 2; ++drive) {
         if (!o.sap[drive].empty() && to7_LoadDisk(drive, o.sap[drive].c_str()) != 0)
             return fail(o.sap[drive], to7_error_msg);
     }
     InitGraphic();
     to7_ColdReset();
+    // Built first: a loaded state hands it the typing it was saved with.
+    runner_input input(o.keys, o.texts);
     // Frame numbers go on from the state's, so that --key and --type mean
     // the same frames as in the run that saved it.
     int first_frame = 0;
     if (!o.load_state.empty()) {
         if (!to7_LoadState(o.load_state.c_str()))
             return fail(o.load_state, to7_error_msg);
-        first_frame = static_cast<int>(mb.target_clock / TO7_CYCLES_PER_FRAME);
+        const uint64_t state_frame = mb.target_clock / TO7_CYCLES_PER_FRAME;
+        if (state_frame > static_cast<uint64_t>(INT_MAX))
+            return fail(o.load_state, "the state's frame lies past the frames a run can count");
+        first_frame = static_cast<int>(state_frame);
+        // Frames before the state's never run: asking for them is a mistake.
+        if (o.frames < first_frame)
+            return usage_error("--frames " + std::to_string(o.frames) + " lies before the loaded state's frame " +
+                               std::to_string(first_frame));
+        if (o.save_state_frame >= 0 && o.save_state_frame < first_frame)
+            return usage_error("--save-state frame " + std::to_string(o.save_state_frame) +
+                               " lies before the loaded state's frame " + std::to_string(first_frame));
     }
     const auto save_state_at = [&](int frame) {
         return frame != o.save_state_frame || to7_SaveState(o.save_state.c_str());
@@ -112,7 +140,6 @@ int main(int argc, char** argv) {
     if (!o.wav.empty() && !wav.open(o.wav))
         return fail(o.wav, "cannot create the sound file");
 
-    runner_input input(o.keys, o.texts);
     const uint64_t first_cycle = mc6809_clock();
     const auto start = std::chrono::steady_clock::now();
     int frame = first_frame;

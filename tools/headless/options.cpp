@@ -10,7 +10,7 @@
 #include "controls/keys.h"
 
 const char* const runner_usage =
-    "usage: to7-headless [--dir DIR] [--cart FILE] [--k7 FILE] [--sap FILE] [--sap1 FILE] [--frames N]"
+    "usage: to7-headless [--dir DIR] [--cart FILE] [--k7 FILE] [--k7-writable] [--sap FILE] [--sap1 FILE] [--frames N]"
     " [--key NAME@FRAME[+HOLD]] [--type TEXT@FRAME] [--png FILE] [--wav FILE] [--dump ADDR:LEN]"
     " [--trace FILE] [--bench] [--save-state FILE@FRAME] [--load-state FILE]";
 
@@ -142,6 +142,10 @@ bool parse_into(int argc, char** argv, runner_options& o) {
             o.bench = true;
             continue;
         }
+        if (name == "--k7-writable") {
+            o.k7_writable = true;
+            continue;
+        }
         std::string value;
         if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
             value = name.substr(eq + 1);
@@ -202,11 +206,31 @@ bool parse_into(int argc, char** argv, runner_options& o) {
     return true;
 }
 
+// What would never happen in the run is a mistake in the command line: a
+// press or a text at or past the last frame, a state to save after it.
+bool within_the_run(const runner_options& o) {
+    char frame[16];
+    for (const key_press& k : o.keys) {
+        std::snprintf(frame, sizeof frame, "%d", k.frame);
+        if (k.frame >= o.frames)
+            return fail("--key: the frame lies past the run's last frame", frame);
+    }
+    for (const typed_text& t : o.texts) {
+        std::snprintf(frame, sizeof frame, "%d", t.frame);
+        if (t.frame >= o.frames)
+            return fail("--type: the frame lies past the run's last frame", frame);
+    }
+    std::snprintf(frame, sizeof frame, "%d", o.save_state_frame);
+    if (o.save_state_frame > o.frames)
+        return fail("--save-state: the frame lies past the run's end (--frames)", frame);
+    return true;
+}
+
 }  // namespace
 
 std::optional<runner_options> parse_options(int argc, char** argv) {
     runner_options o;
-    if (!parse_into(argc, argv, o)) {
+    if (!parse_into(argc, argv, o) || !within_the_run(o)) {
         std::fprintf(stderr, "%s\n", runner_usage);
         return std::nullopt;
     }

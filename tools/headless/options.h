@@ -25,6 +25,7 @@ struct runner_options {
     std::string dir;   // empty: the current directory
     std::string cart;  // empty: the default cartridge when it exists
     std::string k7;
+    bool k7_writable = false;  // the tape may be recorded onto (a .k7 the user may write)
     std::string sap[2];
     int frames = 50;
     std::vector<key_press> keys;

@@ -95,6 +95,66 @@ TEST(Errors, RecursiveIncludeStops) {
     EXPECT_NE(r.errors.front().find("INCLUDE nested too deeply"), std::string::npos);
 }
 
+// Ten macros, each calling the one before ten times: 10^9 lines.
+std::string nested_macros(const std::string& body_line) {
+    std::string src = "m0      MACRO\n" + body_line + "        ENDM\n";
+    for (int k = 1; k < 10; ++k) {
+        src += "m" + std::to_string(k) + "      MACRO\n";
+        for (int n = 0; n < 10; ++n) src += "        m" + std::to_string(k - 1) + "\n";
+        src += "        ENDM\n";
+    }
+    return src + "start   NOP\n        m9\n";
+}
+
+TEST(Errors, ExpansionIsBoundedInLinesBytesAndTime) {
+    // Each run ends with one error naming the bound and the line it was passed at.
+    // The clock's bound is set out of reach so that a slow machine meets the one under test.
+    asm_options patient;
+    patient.max_seconds = 3600;
+    asm_result lines = asm_AssembleText("t.asm", nested_macros("        FCB 0\n"), patient);
+    EXPECT_FALSE(lines.ok);
+    EXPECT_EQ(lines.errors, (std::vector<std::string>{
+                                "t.asm:113: macros and includes expand to more than 1000000 lines in a pass "
+                                "(10 macro calls and 0 includes deep)"}));
+
+    const std::string wide = "        FCB 0 " + std::string(4000, 'x') + "\n";
+    asm_result bytes_run = asm_AssembleText("t.asm", nested_macros(wide), patient);
+    ASSERT_EQ(bytes_run.errors.size(), 1u);
+    EXPECT_NE(bytes_run.errors[0].find("t.asm:113: macros and includes expand to more than 67108864 bytes of text"),
+              std::string::npos) << bytes_run.errors[0];
+    // One argument used many times on a line, doubled at each level.
+    std::string doubling = "d0      MACRO\n        FCB 0\n        ENDM\n";
+    for (int k = 1; k <= 15; ++k)
+        doubling += "d" + std::to_string(k) + "      MACRO\n        d" + std::to_string(k - 1) + " " +
+                    std::string(16, '\\') + "\n        ENDM\n";
+    for (size_t at = 0; (at = doubling.find(std::string(16, '\\'), at)) != std::string::npos;)
+        doubling.replace(at, 16, "\\1\\1\\1\\1\\1\\1\\1\\1"), at += 16;
+    asm_result grown = asm_AssembleText("t.asm", doubling + "        d15 " + std::string(1000, '1') + "\n", patient);
+    ASSERT_EQ(grown.errors.size(), 1u);
+    EXPECT_NE(grown.errors[0].find("bytes of text in a pass"), std::string::npos) << grown.errors[0];
+
+    asm_options quick;
+    quick.max_seconds = 0;
+    asm_result timed = asm_AssembleText("t.asm", std::string(5000, '\n'), quick);
+    EXPECT_EQ(timed.errors,
+              (std::vector<std::string>{"t.asm:1024: macros and includes expand to more than 0 seconds "
+                                        "(0 macro calls and 0 includes deep)"}));
+}
+
+TEST(Errors, AFileIncludingItselfTenTimesAtEachLevelStops) {
+    std::string dir = scratch_dir("selfinclude");
+    std::string src;
+    for (int n = 0; n < 10; ++n) src += "        INCLUDE self.asm\n";
+    write_text(dir + "/self.asm", src);
+    asm_options patient;
+    patient.max_seconds = 3600;
+    asm_result r = asm_AssembleFile(dir + "/self.asm", patient);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, (std::vector<std::string>{
+                            dir + "/self.asm:1: macros and includes expand to more than 1000000 lines in a pass "
+                                  "(0 macro calls and 16 includes deep)"}));
+}
+
 TEST(Errors, BadDefinesAndMissingFiles) {
     asm_options opt;
     opt.defines = {{"1X", "2"}};
@@ -115,6 +175,8 @@ TEST(Errors, GarbageNeverCrashes) {
         "SET", "SETDP", "END", "INCLUDE", "INCLUDEBIN", ",", "[", "]", "(", ")", "#", "<", ">", "'",
         "\"", "*", "-", "+", "~", "/", "%", "$", "<<", ">>", "X", "PCR", "A", "D", ",--S", "$FFFF",
         "65535", "0", "lbl", ".l", "@x", ":", ";", " ", "\t", "\n", "\r", std::string(1, '\0'), "\xFF",
+        "SECTION", "BSS", "CODE", "DS", "LOCAL", "PRAGMA", "cescapes", "MACRO", "ENDM", "\\1", "{1}", "/", "?x",
+        "x@", "F$X", "\\",
     };
     for (int run = 0; run < 3000; ++run) {
         std::string src;
@@ -127,6 +189,7 @@ TEST(Errors, GarbageNeverCrashes) {
         }
         asm_options opt;
         if (run % 2) opt.org = static_cast<int>(rng() % 0x10000);
+        opt.syntax = static_cast<asm_syntax>(run / 2 % 7);  // every convention reads the same junk
         asm_result r = asm_AssembleText("fuzz.asm", src, opt);
         if (!r.ok) {
             EXPECT_FALSE(r.errors.empty());

@@ -73,4 +73,37 @@ TEST(HexFiles, BothFormatsCarryTheImageAndTheStartOfEnd) {
     EXPECT_EQ(asm_IntelHex(0x1234, {0x86, 0x01, 0x39}, 0x1234), ":03123400860139F7\n:0400000300001234B3\n:00000001FF\n");
 }
 
+TEST(HexFiles, OnlyTheAssembledBytesHaveRecords) {
+    // A program low, its vectors high, a reserved table between: the gaps
+    // hold no record, so loading the file writes nothing there.
+    asm_options opt;
+    asm_result r = asm_AssembleText("t.asm",
+                                    "        ORG $0400\n"
+                                    "entry   LDA #1\n"
+                                    "table   RMB 32\n"
+                                    "        FCB $39\n"
+                                    "        ORG $FFFE\n"
+                                    "        FDB entry\n"
+                                    "        END entry\n",
+                                    opt);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.runs, (asm_runs{{0x0400, 2}, {0x0422, 1}, {0xFFFE, 2}}));
+    const std::string srec = asm_SRecords(r.base, r.image, r.start, r.runs);
+    EXPECT_EQ(srec.substr(srec.find('\n') + 1),
+              "S105040086016F\n"
+              "S1040422399C\n"
+              "S105FFFE0400F9\n"
+              "S9030400F8\n");
+    EXPECT_EQ(asm_IntelHex(r.base, r.image, r.start, r.runs),
+              ":02040000860173\n"
+              ":0104220039A0\n"
+              ":02FFFE000400FD\n"
+              ":0400000300000400F5\n"
+              ":00000001FF\n");
+    for (const loaded& l : {read_srec(srec), read_ihex(asm_IntelHex(r.base, r.image, r.start, r.runs))}) {
+        EXPECT_TRUE(l.checksums_ok);
+        EXPECT_EQ(l.mem.size(), 5u);
+    }
+}
+
 }  // namespace

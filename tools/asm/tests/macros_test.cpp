@@ -44,6 +44,17 @@ TEST(Macros, NestedCallsAndDefinitions) {
     EXPECT_EQ(img, (bytes{1, 2, 20, 21, 0xFF, 3, 4, 4, 5}));
 }
 
+TEST(Macros, AQuotedArgumentKeepsItsSemicolon) {
+    bytes img = assemble_ok(
+        "def     MACRO\n"
+        "        FCB \\1\n"
+        "        FCC \\2\n"
+        "        ENDM\n"
+        "        def 5,\"NEXT;\" the keyword\n"
+        "        def 6,'A;B' ; a comment\n");
+    EXPECT_EQ(img, (bytes{5, 'N', 'E', 'X', 'T', ';', 6, 'A', ';', 'B'}));
+}
+
 TEST(Macros, Errors) {
     struct { const char* source; const char* error; } cases[] = {
         {"m       MACRO\n        m\n        ENDM\n        m\n", "test.asm:4: macro calls nested more than 16 deep (column 9: m)"},

@@ -34,11 +34,26 @@ TEST(Syntax, AColumnOneNameIsAlwaysALabel) {
     EXPECT_EQ(img, (bytes{0x12, 0x01, 0x20, 0xFC, 0x10, 0x01, 0x10, 0x02}));
 }
 
-TEST(Syntax, ABlankInsideAnOperandStartsTheComment) {
-    // The one thing the Motorola rule gives up: `1, 2` is the operand `1,`.
-    auto errors = assemble_errors(line("FDB 1+ 2"));
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.front().find("bad expression"), std::string::npos) << errors.front();
+TEST(Syntax, ABlankWhereTheOperandCannotBeCompleteDoesNotEndIt) {
+    // After a comma, a binary operator or `#`, inside parentheses or brackets
+    // the operand goes on; elsewhere a blank ends it and the rest is a comment.
+    struct { const char* source; bytes expected; } cases[] = {
+        {"        FDB 1+ 2\n", {0x00, 0x03}},
+        {"        FDB 1, 2 and a comment\n", {0x00, 0x01, 0x00, 0x02}},
+        {"        FILL $FF, 3\n", {0xFF, 0xFF, 0xFF}},
+        {"        PULS A, PC\n", {0x35, 0x82}},
+        {"        LDA #(16 / 8 / 2)\n", {0x86, 0x01}},
+        {"        FCB -16, +0\n", {0xF0, 0x00}},
+        {"        LDA # 48\n", {0x86, 0x30}},
+        {"        LDA 5, X\n", {0xA6, 0x05}},
+        {"        LDA [ $10 ]\n", {0xA6, 0x9F, 0x00, 0x10}},
+        {"        LDA ,X+ next byte\n", {0xA6, 0x80}},
+        {"        LDA , X++ two on\n", {0xA6, 0x81}},
+        {"        BRA * + forever\n", {0x20, 0xFE}},
+        {"        LDA #1 + 2 (a blank, then an operator)\n", {0x86, 0x01}},
+        {"        FCC /a b/ + text\n", {'a', ' ', 'b'}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(assemble_ok(c.source), c.expected) << c.source;
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "tools/asm/tests/helpers.h"
 
@@ -79,6 +81,76 @@ TEST(Tool, FixtureAssembledByTheBuild) {
     EXPECT_EQ((bytes(img.begin() + 12, img.begin() + 16)), (bytes{'O', 'K', 0x0D, 0x00}));
     EXPECT_EQ(img[63], 0x00);  // FILL 0
     EXPECT_NE(read_text(FIXTURE_DIR "/asm_fixture.lst").find("E000  86 21"), std::string::npos);
+}
+
+// The folder's entries, to see that a run leaves no temporary file behind.
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Tool, NoFixedTemporaryNameIsWrittenThrough) {
+    std::string dir = scratch_dir("tool_tmpname");
+    write_text(dir + "/ok.asm", "        NOP\n");
+    write_text(dir + "/victim", "precious");
+    write_text(dir + "/own.bin.tmp", "the user's own file");
+    std::filesystem::create_symlink(dir + "/victim", dir + "/out.bin.tmp");
+    int rc = run("\"" + dir + "/ok.asm\" -o \"" + dir + "/out.bin\"", dir + "/err.txt");
+    EXPECT_EQ(rc, 0) << read_text(dir + "/err.txt");
+    rc = run("\"" + dir + "/ok.asm\" -o \"" + dir + "/own.bin\"", dir + "/err.txt");
+    EXPECT_EQ(rc, 0) << read_text(dir + "/err.txt");
+    EXPECT_EQ(read_file(dir + "/out.bin"), bytes{0x12});
+    EXPECT_EQ(read_text(dir + "/victim"), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/out.bin.tmp"));
+    EXPECT_EQ(read_text(dir + "/own.bin.tmp"), "the user's own file");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"err.txt", "ok.asm", "out.bin", "out.bin.tmp", "own.bin",
+                                                      "own.bin.tmp", "victim"}));
+}
+
+TEST(Tool, AnOutputThatFailsLeavesEveryOldFile) {
+    std::string dir = scratch_dir("tool_allornone");
+    write_text(dir + "/ok.asm", "start   NOP\n");
+    write_text(dir + "/out.bin", "old image");
+    write_text(dir + "/out.lst", "old listing");
+    std::filesystem::create_directory(dir + "/folder");
+    // The listing, then the symbols, go where nothing can be written.
+    for (const std::string& bad : {"--list \"" + dir + "/missing/out.lst\" --symbols \"" + dir + "/out.sym\"",
+                                   "--list \"" + dir + "/out.lst\" --symbols \"" + dir + "/folder\""}) {
+        int rc = run("\"" + dir + "/ok.asm\" -o \"" + dir + "/out.bin\" " + bad, dir + "/err.txt");
+        EXPECT_EQ(rc, 1) << bad;
+        EXPECT_NE(read_text(dir + "/err.txt").find("to7-asm: cannot write "), std::string::npos) << bad;
+        EXPECT_EQ(read_text(dir + "/out.bin"), "old image") << bad;
+        EXPECT_EQ(read_text(dir + "/out.lst"), "old listing") << bad;
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"err.txt", "folder", "ok.asm", "out.bin", "out.lst"}));
+        EXPECT_TRUE(std::filesystem::is_empty(dir + "/folder"));
+    }
+}
+
+TEST(Tool, FoldersAndLinksAsTheOutput) {
+    std::string dir = scratch_dir("tool_outkind");
+    write_text(dir + "/ok.asm", "        NOP\n");
+    write_text(dir + "/bad.asm", "        BOGUS\n");
+    std::filesystem::create_directory(dir + "/tape");
+    // --append onto a folder: a clear error, not an uncaught exception.
+    int rc = run("\"" + dir + "/ok.asm\" -o \"" + dir + "/tape\" --k7 DEMO --append", dir + "/err.txt");
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(read_text(dir + "/err.txt"), "to7-asm: cannot append to " + dir + "/tape: it is a folder\n");
+    rc = run("\"" + dir + "/ok.asm\" -o \"" + dir + "/tape\"", dir + "/err.txt");
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(read_text(dir + "/err.txt"), "to7-asm: cannot write " + dir + "/tape: it is a folder\n");
+    // A failed assembly does not remove a folder named as its output.
+    EXPECT_EQ(run("\"" + dir + "/bad.asm\" -o \"" + dir + "/tape\"", dir + "/err.txt"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/tape"));
+    // A link is followed: its target gets the image and the link stays.
+    write_text(dir + "/target.bin", "old");
+    std::filesystem::permissions(dir + "/target.bin", std::filesystem::perms(0640));
+    std::filesystem::create_symlink("target.bin", dir + "/link.bin");
+    EXPECT_EQ(run("\"" + dir + "/ok.asm\" -o \"" + dir + "/link.bin\"", dir + "/err.txt"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.bin"));
+    EXPECT_EQ(read_file(dir + "/target.bin"), bytes{0x12});
+    EXPECT_EQ(std::filesystem::status(dir + "/target.bin").permissions(), std::filesystem::perms(0640));
 }
 
 }  // namespace

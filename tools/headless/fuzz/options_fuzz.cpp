@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!options)
         return 0;
     for (const key_press& k : options->keys)
-        if (k.key < 0 || k.key > 80 || k.frame < 0 || k.hold < 0)
+        if (k.key < 0 || k.key > 80 || k.frame < 0 || k.frame >= options->frames || k.hold < 0)
             __builtin_trap();
     for (const memory_dump& d : options->dumps)
         if (d.address < 0 || d.address > 0xFFFF || d.length < 0 || d.length > 0x10000)

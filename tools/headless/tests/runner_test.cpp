@@ -2,6 +2,7 @@
 // dump, keys, typing, trace and exit statuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/tests/sap_fixture.h"
@@ -29,7 +31,8 @@ struct outcome {
 // Runs the runner from `cwd` with the given arguments.
 outcome run(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path()) {
     scratch tmp;
-    std::string cmd = "cd " + quoted(cwd.string()) + " && " + quoted(RUNNER);
+    // Bounded, so that a run that blocks fails its test instead of hanging it.
+    std::string cmd = "cd " + quoted(cwd.string()) + " && timeout 120 " + quoted(RUNNER);
     for (const auto& a : args)
         cmd += " " + quoted(a);
     cmd += " >" + quoted((tmp.path / "out").string()) + " 2>" + quoted((tmp.path / "err").string());
@@ -117,9 +120,8 @@ TEST(Runner, KeysArePressedAndReleasedAtTheirFrames) {
         {{"a@1+2"}, 5, "6100: FF FF FF FF FF FF FF FF", "6200: 05 DF 05 FF"},
         {{"!@1"}, 4, "6100: FF BF FF FF FF FF FF FE", ""},  // with SHIFT
         {{"SPACE@1+1", "RETURN@3+1"}, 6, "6100: FF FF FF FF FF FF FF FF", "6200: 04 FE 04 FF"},
-        // Frame and hold at the top of their range: held to the end, or never pressed.
+        // A hold at the top of its range: held to the end.
         {{"A@2+2147483647"}, 5, "6100: FF FF FF FF FF DF FF FF", "6200: 05 DF 00 00"},
-        {{"A@2147483647+2147483647"}, 3, "6100: FF FF FF FF FF FF FF FF", "6200: 00 00 00 00"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--dir", keys, "--frames", std::to_string(c.frames), "--dump", "6100:8",
@@ -201,6 +203,60 @@ TEST(Runner, CassetteAndDiskThroughTheirOptions) {
                              (tmp.path / "d.sap").string(), "--frames", "3", "--dump", "6090:16"});
     ASSERT_EQ(two.status, 0) << two.err;
     EXPECT_EQ(dump_line(two.out, "6090"), "6090: 00 00 01 08 01 01 00 00 00 00 00 44 01 01 00 00");
+}
+
+// The tape is read-only unless --k7-writable says otherwise, and a loaded
+// state, whatever it asks, follows the same setting.
+TEST(Runner, TapeIsRecordedOntoOnlyWhenAskedAndAStateFollowsTheSetting) {
+    scratch tmp;
+    const fs::path tape = tmp.path / "t.k7";
+    const std::string state = (tmp.path / "s.sta").string();
+    const std::string written(16, 'W');
+    // The ROM records 16 bytes; the dump says how many went through and the
+    // last status ($80: refused).
+    const auto recorded = [&](std::vector<std::string> extra) {
+        std::ofstream(tape, std::ios::binary).flush();
+        std::vector<std::string> args = {"--dir", K7_WRITE_DIR, "--bench", "--frames", "3", "--dump", "6080:2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        return std::pair{dump_line(o.out, "6080"), slurp(tape)};
+    };
+    using result = std::pair<std::string, std::string>;
+    EXPECT_EQ(recorded({"--k7", tape.string()}), (result{"6080: 00 80", ""}));
+    EXPECT_EQ(recorded({"--k7", tape.string(), "--k7-writable"}), (result{"6080: 10 00", written}));
+
+    // A state saved before the first frame with the tape writable.
+    std::ofstream(tape, std::ios::binary).flush();
+    const outcome saved = run({"--dir", K7_WRITE_DIR, "--frames", "0", "--k7", tape.string(), "--k7-writable",
+                               "--save-state", state + "@0"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(recorded({"--load-state", state}), (result{"6080: 00 80", ""}));
+    EXPECT_EQ(recorded({"--load-state", state, "--k7-writable"}), (result{"6080: 10 00", written}));
+
+    // Only a .k7 is recorded onto: asked for another file, the runner says so.
+    const fs::path notes = tmp.path / "notes.txt";
+    std::ofstream(notes) << "keep\n";
+    const outcome other = run({"--dir", K7_WRITE_DIR, "--frames", "3", "--k7", notes.string(), "--k7-writable"});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find("--k7-writable"), std::string::npos) << other.err;
+    EXPECT_EQ(slurp(notes), "keep\n");
+}
+
+// Every reader opens without waiting and takes only a regular file.
+TEST(Runner, FifoFolderOrDeviceGivenAsAnInputIsRefusedAtOnce) {
+    scratch tmp;
+    ASSERT_EQ(mkfifo((tmp.path / "fifo").c_str(), 0600), 0);
+    fs::create_directory(tmp.path / "folder");
+    for (const char* option : {"--k7", "--sap", "--sap1", "--cart", "--load-state"}) {
+        for (const std::string& name : {(tmp.path / "fifo").string(), (tmp.path / "folder").string(),
+                                       std::string("/dev/zero")}) {
+            const outcome o = run({"--dir", DISK_DIR, "--frames", "1", option, name});
+            EXPECT_EQ(o.status, 1) << option << " " << name;
+            EXPECT_NE(o.err.find(name + ": Erreur: ce n'est pas un fichier ordinaire."), std::string::npos)
+                << option << " " << name << ": " << o.err;
+        }
+    }
 }
 
 TEST(Runner, SoundIsWrittenAsWave) {
@@ -285,6 +341,49 @@ TEST(Runner, ExitStatuses) {
         EXPECT_NE(o.err.find("usage: to7-headless"), std::string::npos) << args[0];
         EXPECT_EQ(o.out, "");
     }
+}
+
+// What the run would never do is an error, not a silent success.
+TEST(Runner, FramesOutsideTheRunAreErrors) {
+    scratch tmp;
+    const std::string state = (tmp.path / "s.sta").string(), later = (tmp.path / "later.sta").string();
+    ASSERT_EQ(run({"--dir", keys, "--bench", "--frames", "10", "--save-state", state + "@10"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--key", "A@2147483647+1"}, "--key: the frame lies past the run's last frame: 2147483647"},
+        {{"--key", "A@5", "--frames", "5"}, "--key: the frame lies past the run's last frame: 5"},
+        {{"--type", "A@7", "--frames", "5"}, "--type: the frame lies past the run's last frame: 7"},
+        {{"--save-state", later + "@6", "--frames", "5"}, "--save-state: the frame lies past the run's end"},
+        {{"--load-state", state, "--frames", "9"}, "--frames 9 lies before the loaded state's frame 10"},
+        {{"--load-state", state, "--frames", "20", "--save-state", later + "@9"},
+         "--save-state frame 9 lies before the loaded state's frame 10"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--dir", keys, "--bench"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const outcome o = run(args);
+        EXPECT_EQ(o.status, 2) << c.says;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("usage: to7-headless"), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(later)) << c.says;
+    }
+    // At the state's own frame, a run of no frames saves it again.
+    const outcome same = run({"--dir", keys, "--load-state", state, "--frames", "10", "--save-state", later + "@10"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(slurp(later), slurp(state));
+}
+
+// A text is typed whole, however long: the 129th character too.
+TEST(Runner, LongTextIsTypedWhole) {
+    // Each character takes 12 frames: the 129th goes down before frame 1536.
+    std::string text(128, 'A');
+    text.append("B@0");
+    const outcome o = run({"--dir", keys, "--bench", "--frames", "1540", "--type", text, "--dump", "6100:8"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(dump_line(o.out, "6100"), "6100: FF FF FF FF FB FF FF FF") << "B held";
 }
 
 TEST(Runner, TextWithCharactersWithoutAKeyIsRefused) {

@@ -62,7 +62,8 @@ TEST(RunnerState, LoadedStateGoesOnWithTheSamePictureAndSound) {
         const char* when;
         int frame;
     };
-    for (const Case c : {Case{"while the ROM starts", 20}, Case{"while the tape loads", 240},
+    for (const Case c : {Case{"while the ROM starts", 20}, Case{"while the command is typed, between two keys", 80},
+                         Case{"while the command is typed, a key held", 83}, Case{"while the tape loads", 240},
                          Case{"while the demo plays, a stick held", 300}, Case{"at the last frame", kFrames}}) {
         scratch tmp;
         const std::string state = (tmp.path / "s.sta").string(), again = (tmp.path / "again.sta").string();
@@ -94,6 +95,27 @@ TEST(RunnerState, RefusedStateEndsTheRunWithItsMessage) {
     const run_result late = run({"--save-state", (tmp.path / "no" / "s.sta").string() + "@5"}, tmp, "late");
     EXPECT_EQ(late.status, 1);
     EXPECT_NE(late.err.find("Erreur: ouverture impossible."), std::string::npos) << late.err;
+}
+
+// Past a file-size limit the write fails instead of the signal ending the
+// runner: the save is reported failed, the older state is whole and the
+// temporary file gone.
+TEST(RunnerState, SaveOverAFileSizeLimitFailsAndKeepsTheOldState) {
+    scratch tmp;
+    const fs::path state = tmp.path / "s.sta";
+    std::ofstream(state, std::ios::binary) << "older state";
+    // The shell's ulimit -f counts blocks of 512 or 1024 bytes: either way
+    // far below a state's 128 KB of RAM.
+    const std::string cmd = "ulimit -f 16 && " + quoted(RUNNER) + " --bench --dir " + quoted(free_dir.string()) +
+                            " --frames 5 --save-state " + quoted(state.string() + "@5") + " 2>" +
+                            quoted((tmp.path / "err").string());
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << "not ended by SIGXFSZ (status 153)";
+    EXPECT_NE(slurp(tmp.path / "err").find("Erreur: ouverture impossible."), std::string::npos)
+        << slurp(tmp.path / "err");
+    EXPECT_EQ(slurp(state), "older state");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), {}), 2) << "only the state and the error stream";
 }
 
 }  // namespace
