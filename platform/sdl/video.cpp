@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/devices.h"
@@ -80,6 +81,30 @@ bool open_framebuffer() {
     return true;
 }
 
+// The handheld's C library copies a word at a time; eight words a step let
+// the compiler move them with one load-multiple and one store-multiple,
+// which makes the flip's copy several times cheaper on the ARM920T. Rows
+// of whole blocks on word boundaries only (the screen's always are).
+struct block {
+    std::array<uint32_t, 8> words;
+};
+static_assert(kPitch % sizeof(block) == 0);
+
+void copy_rows(uint8_t* to, const uint8_t* from, size_t bytes) {
+    if (bytes % sizeof(block) != 0 || reinterpret_cast<uintptr_t>(to) % 4 != 0 ||
+        reinterpret_cast<uintptr_t>(from) % 4 != 0) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    auto* out = static_cast<uint8_t*>(__builtin_assume_aligned(to, 4));
+    const auto* in = static_cast<const uint8_t*>(__builtin_assume_aligned(from, 4));
+    for (size_t n = bytes / sizeof(block); n > 0; n--, in += sizeof(block), out += sizeof(block)) {
+        block b;
+        std::memcpy(&b, in, sizeof b);
+        std::memcpy(out, &b, sizeof b);
+    }
+}
+
 }  // namespace
 
 bool sdl_is_screen(const SDL_Surface* surface) { return surface && surface == loc_screen; }
@@ -99,10 +124,9 @@ int SDL_Flip(SDL_Surface* screen) {
     if (!sdl_is_screen(screen) || !loc_fb.pixels) return -1;
     const auto* in = static_cast<const uint8_t*>(screen->pixels);
     if (loc_fb.pitch == screen->pitch) {
-        std::memcpy(loc_fb.pixels, in, static_cast<size_t>(screen->pitch) * kHeight);
+        copy_rows(loc_fb.pixels, in, static_cast<size_t>(screen->pitch) * kHeight);
     } else {
-        for (int y = 0; y < kHeight; y++)
-            std::memcpy(loc_fb.pixels + y * loc_fb.pitch, in + y * screen->pitch, kPitch);
+        for (int y = 0; y < kHeight; y++) copy_rows(loc_fb.pixels + y * loc_fb.pitch, in + y * screen->pitch, kPitch);
     }
     sdl_feed_audio();
     return 0;
