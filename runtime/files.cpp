@@ -21,7 +21,7 @@ struct flag_pair {
 constexpr flag_pair open_flags[] = {
     {O_CREAT, kernel::o_creat},       {O_EXCL, kernel::o_excl},     {O_TRUNC, kernel::o_trunc},
     {O_APPEND, kernel::o_append},     {O_NONBLOCK, kernel::o_nonblock}, {O_NOCTTY, kernel::o_noctty},
-    {O_DIRECTORY, kernel::o_directory}};
+    {O_DIRECTORY, kernel::o_directory}, {O_CLOEXEC, kernel::o_cloexec}};
 
 int linux_open_flags(int flags) {
     int out = 0;
@@ -123,6 +123,10 @@ int _fcntl(int fd, int command, ...) {
     const int argument = command == F_GETFD || command == F_GETFL ? 0 : va_arg(ap, int);
     va_end(ap);
     return fcntl(fd, command, argument);
+}
+
+int mknod(const char* path, mode_t mode, dev_t device) {
+    return static_cast<int>(kernel::call_with<kernel::nr_mknod>(path, mode, static_cast<uint16_t>(device)));
 }
 
 int mkfifo(const char* path, mode_t mode) {

@@ -99,7 +99,8 @@ inline long call_with(Args... args) {
 
 // Flags of open(2) as the kernel reads them (newlib's own are BSD's).
 inline constexpr int o_wronly = 01, o_rdwr = 02, o_creat = 0100, o_excl = 0200, o_noctty = 0400, o_trunc = 01000,
-                     o_append = 02000, o_nonblock = 04000, o_directory = 040000;
+                     o_append = 02000, o_nonblock = 04000, o_directory = 040000,
+                     o_cloexec = 02000000;  // 2.4 ignores it
 
 // struct timeval and struct timespec: 32-bit seconds.
 struct timeval32 {

@@ -1,6 +1,8 @@
-// Signals as the kernel delivers them. newlib's signal() and raise() only
-// emulate signals inside the process; sigaction and kill here reach the
-// kernel, translating newlib's BSD numbers to Linux's where they differ.
+// Signals as the kernel delivers them. newlib's own signal() and raise()
+// only emulate signals inside the process (a SIGXFSZ "ignored" that way
+// still ends it); these reach the kernel, translating newlib's BSD numbers
+// to Linux's where they differ. They replace the whole of newlib's signal
+// object, so that none of it is linked beside them.
 #include <signal.h>
 
 #include <cerrno>
@@ -27,8 +29,22 @@ struct kernel_sigaction {
     void (*restorer)();
 };
 constexpr unsigned long sa_restorer = 0x04000000;
+constexpr unsigned long sa_restart = 0x10000000;
 
 [[gnu::naked]] void return_from_handler() { asm("swi 0x900077"); }  // sigreturn (119)
+
+int set_action(int sig, void (*handler)(int), unsigned long flags, void (**old)(int)) {
+    const int number = linux_signal(sig);
+    if (number <= 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    const kernel_sigaction in{handler, 0, flags | sa_restorer, return_from_handler};
+    kernel_sigaction out{};
+    if (kernel::call_with<kernel::nr_sigaction>(number, &in, &out) < 0) return -1;
+    if (old) *old = out.handler;
+    return 0;
+}
 
 }  // namespace
 
@@ -59,5 +75,15 @@ int sigaction(int sig, const struct sigaction* action, struct sigaction* old) {
     }
     return 0;
 }
+
+// As Linux's C library has it: the handler stays, interrupted calls restart.
+_sig_func_ptr signal(int sig, _sig_func_ptr handler) {
+    void (*old)(int) = nullptr;
+    return set_action(sig, handler, sa_restart, &old) == 0 ? old : SIG_ERR;
+}
+_sig_func_ptr _signal_r(struct _reent*, int sig, _sig_func_ptr handler) { return signal(sig, handler); }
+
+int raise(int sig) { return _kill(static_cast<pid_t>(kernel::call<kernel::nr_getpid>()), sig); }
+int _raise_r(struct _reent*, int sig) { return raise(sig); }
 
 }  // extern "C"

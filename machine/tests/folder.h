@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,28 @@ inline std::vector<std::string> entries(const std::string& dir) {
         closedir(d);
     }
     return names;
+}
+
+// What `path` is, a link not followed (std::filesystem there cannot tell a
+// link from what it names).
+inline std::filesystem::file_type type_of(const std::string& path) {
+    using type = std::filesystem::file_type;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return type::not_found;
+    if (S_ISLNK(st.st_mode)) return type::symlink;
+    if (S_ISDIR(st.st_mode)) return type::directory;
+    if (S_ISREG(st.st_mode)) return type::regular;
+    if (S_ISFIFO(st.st_mode)) return type::fifo;
+    if (S_ISCHR(st.st_mode)) return type::character;
+    if (S_ISBLK(st.st_mode)) return type::block;
+    return type::unknown;
+}
+
+// What the link `path` names, "" when it is none.
+inline std::string link_target(const std::string& path) {
+    char target[4096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 // Removes `path` and, when it is a folder, everything in it; symbolic

@@ -332,8 +332,8 @@ TEST_F(Disk, FormatThroughALinkFormatsTheImageItNames) {
     ASSERT_EQ(to7_LoadDisk(0, (links / "disk.sap").c_str()), 0);
     ram[DRIVE] = 0;
     EXPECT_EQ(run(FormatDrive, 0), 0x00);
-    EXPECT_TRUE(std::filesystem::is_symlink(links / "disk.sap"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(links), {}), 1);
+    EXPECT_EQ(test_folder::type_of((links / "disk.sap").string()), std::filesystem::file_type::symlink);
+    EXPECT_EQ(test_folder::entries(links.string()).size(), 1u);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(read_file(path)[at(0, 1) + 4], 0x56) << "the image itself formatted";
 }

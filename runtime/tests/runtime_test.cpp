@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +179,48 @@ TEST_F(Runtime, WorkingDirectoryAndTemporaryFiles) {
     EXPECT_EQ(errno, EINVAL);
 }
 
+// Folders and links are followed as the kernel follows them: the saves
+// replace the file a link names.
+TEST_F(Runtime, RealpathFollowsLinksAndFolders) {
+    ASSERT_EQ(mkdir(file("a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(file("a/b").c_str(), 0755), 0);
+    write_text(file("a/b/f"), "");
+    ASSERT_EQ(symlink("a/b/f", file("rel").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/a/b").c_str(), file("abs").c_str()), 0);
+    ASSERT_EQ(symlink("loop", file("loop").c_str()), 0);
+    char real_dir[PATH_MAX];
+    ASSERT_NE(realpath(dir.c_str(), real_dir), nullptr);
+    const std::string base = real_dir;
+    struct Case {
+        std::string path;
+        std::string expected;  // empty: fails with `error`
+        int error;
+    };
+    for (const Case& c : {Case{dir + "/rel", base + "/a/b/f", 0}, Case{dir + "/abs/f", base + "/a/b/f", 0},
+                          Case{dir + "/a/./b/../b//f", base + "/a/b/f", 0}, Case{dir + "/abs/..", base + "/a", 0},
+                          Case{"/", "/", 0}, Case{dir + "/missing", "", ENOENT},
+                          Case{dir + "/a/b/f/x", "", ENOTDIR}, Case{dir + "/loop", "", ELOOP}}) {
+        errno = 0;
+        char* got = realpath(c.path.c_str(), nullptr);
+        if (c.expected.empty()) {
+            EXPECT_EQ(got, nullptr) << c.path;
+            EXPECT_EQ(errno, c.error) << c.path;
+        } else {
+            ASSERT_NE(got, nullptr) << c.path << ": " << std::strerror(errno);
+            EXPECT_EQ(std::string(got), c.expected) << c.path;
+        }
+        std::free(got);
+    }
+    char old[PATH_MAX];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(file("a").c_str()), 0);
+    char* relative = realpath("b/f", nullptr);
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_NE(relative, nullptr);
+    EXPECT_EQ(std::string(relative), base + "/a/b/f");
+    std::free(relative);
+}
+
 TEST_F(Runtime, PreadReadsAtItsOffsetAndLeavesTheFilePosition) {
     write_text(file("p"), "0123456789");
     const int fd = open(file("p").c_str(), O_RDONLY);
@@ -262,6 +306,32 @@ TEST_F(Runtime, HandlersCatchTheSignalsLinuxSends) {
     sigaction(SIGUSR1, &action, nullptr);
     EXPECT_LT(sigaction(0, &action, nullptr), 0);
     EXPECT_EQ(errno, EINVAL);
+
+    // signal() and raise() as the C library's reach the kernel too.
+    caught = 0;
+    EXPECT_EQ(std::signal(SIGUSR2, on_signal), SIG_DFL);
+    EXPECT_EQ(std::raise(SIGUSR2), 0);
+    EXPECT_EQ(caught, 12);
+    EXPECT_EQ(std::signal(SIGUSR2, SIG_DFL), on_signal);
+}
+
+// A save over the file size limit fails, instead of ending the program,
+// once SIGXFSZ is ignored by signal() (as the runner and the program do).
+TEST_F(Runtime, SignalIgnoredBySignalStaysIgnoredInTheKernel) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::FILE* f = std::fopen(file("w").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0123456789", f);
+    const bool failed = std::fflush(f) != 0;
+    std::fclose(f);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(failed);
 }
 
 }  // namespace

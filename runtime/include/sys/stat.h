@@ -1,5 +1,5 @@
-/* newlib's file status, and lstat, which this runtime has and newlib
-   declares only for some systems. */
+/* newlib's file status, and lstat and mknod, which this runtime has and
+   newlib declares only for some systems. */
 #ifndef TO7_RUNTIME_SYS_STAT_H
 #define TO7_RUNTIME_SYS_STAT_H
 
@@ -10,6 +10,7 @@ extern "C" {
 #endif
 
 int lstat(const char* __restrict path, struct stat* __restrict st);
+int mknod(const char* path, mode_t mode, dev_t device);
 
 #ifdef __cplusplus
 }
