@@ -339,10 +339,19 @@ TEST_F(Gp2xProgram, RunsTheDemoAsTheDesktopDoes) {
     std::ofstream(state_b, std::ios::binary) << second;
     leave_menu();
 
+    // The frame a state stands at, as the runner reports it when asked for
+    // an earlier one.
+    const auto frame_of = [&](const fs::path& state) {
+        const std::string out = run_command(std::string(RUNNER) + " --dir " + runner_test::quoted(h.folder().string()) +
+                                            " --load-state " + runner_test::quoted(state.string()) + " --frames 0 2>&1");
+        const size_t at = out.find("state's frame ");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 14);
+    };
     // The demo's mark at $9F00 and the ball's column at $9F01, moved right.
     const auto marks = [&](const fs::path& state) {
         const std::string out = run_command(std::string(RUNNER) + " --dir " + runner_test::quoted(h.folder().string()) +
-                                            " --load-state " + runner_test::quoted(state.string()) + " --dump 9F00:3");
+                                            " --load-state " + runner_test::quoted(state.string()) + " --frames " +
+                                            std::to_string(frame_of(state)) + " --dump 9F00:3");
         unsigned mark = 0, column = 0, row = 0;
         EXPECT_EQ(std::sscanf(out.c_str(), "%*x: %x %x %x", &mark, &column, &row), 3) << out;
         return std::array<unsigned, 2>{mark, column};
@@ -351,12 +360,11 @@ TEST_F(Gp2xProgram, RunsTheDemoAsTheDesktopDoes) {
     EXPECT_EQ(at_a[0], 0x5Au) << "the demo runs";
     EXPECT_GT(at_b[1], at_a[1]) << "the stick moved the ball right";
 
-    // Every frame's sound reached the file (none is held back or dropped),
-    // so at most sound_at_save / 882 frames ran before the second state;
-    // the runner, asked for more, says how many it ran from it.
+    // Every frame's sound reached the file (none is held back or dropped):
+    // the frame the second state interrupted is heard first after it.
     ASSERT_EQ(sound_at_save % kFrameSamples, 0u);
-    const int guess = static_cast<int>(sound_at_save / kFrameSamples) + 60;
-    const int state_frame = guess - run_from(state_b, h.folder(), guess, scratch.path).frames_run;
+    const int state_frame = frame_of(state_b);
+    ASSERT_GT(state_frame, 0);
     ASSERT_TRUE(eventually(kPatience, [&] { return h.sound().size() >= sound_at_save + 60 * kFrameSamples; }));
     h.program().signal(SIGSTOP);
     const frame shown = h.screen();
