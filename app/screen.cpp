@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/screen.h"
 #include "controls/buttons.h"
@@ -11,6 +12,7 @@
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "host/draw_surface.h"
+#include "host/notice.h"
 #include "host/ticks.h"
 #include "machine/video.h"
 
@@ -65,6 +67,28 @@ void copy_picture() {
                     TO7_SCREEN_WIDTH * sizeof to7_vram[0]);
 }
 
+// The notice line, centred in the band below the picture, which nothing
+// else uses; blanked in both buffers once it is over.
+constexpr int kNoticeTop = TO7_PICTURE_TOP + TO7_SCREEN_HEIGHT + 6;
+int loc_notice_blank_frames = 0;
+
+void display_notice() {
+    const std::string& text = psp_notice_text(psp_ticks_ms());
+    const int columns = PSP_SDL_SCREEN_WIDTH / psp_font_width;
+    if (text.empty()) {
+        if (loc_notice_blank_frames > 0) {
+            loc_notice_blank_frames--;
+            psp_sdl_fill_rectangle(0, kNoticeTop, PSP_SDL_SCREEN_WIDTH - 1, psp_font_height - 1, 0, 0);
+        }
+        return;
+    }
+    std::string line(static_cast<size_t>(columns), ' ');
+    const size_t length = std::min(text.size(), line.size());
+    line.replace((line.size() - length) / 2, length, text, 0, length);
+    psp_sdl_fill_print(0, kNoticeTop, line.c_str(), psp_sdl_rgb(255, 255, 0), 0);
+    loc_notice_blank_frames = 2;
+}
+
 void present() {
     copy_picture();
     if (psp_kbd_is_vkbd_mode()) {
@@ -78,6 +102,7 @@ void present() {
     }
     psp_kbd_display_active_mapping();
     pc_keyboard_display();
+    display_notice();
     psp_sdl_flip();
     if (psp_screenshot_mode > 0 && --psp_screenshot_mode == 0) psp_sdl_save_screenshot();
 }

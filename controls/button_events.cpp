@@ -4,38 +4,56 @@
 
 #include <array>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "host/draw.h"
 
 namespace {
 
 struct button_row {
-    int code;       // SDL key symbol or joystick button number
-    uint32_t held;  // bits of the held state while it is down
+    int code;          // SDL key symbol or joystick button number
+    uint32_t held;     // bits of the held state while it is down
+    const char* name;  // as the screens name the input; a button's first row names it
 };
 
-// The one table of inputs. Keep the README's "Controls" section in step.
+// The one table of inputs, whose names every hint, the help and the
+// key-mapping menu show on a desktop. Keep the README's "Controls" section
+// in step.
 constexpr button_row kKeyboard[] = {
-    {SDLK_UP, BTN_UP},           {SDLK_RIGHT, BTN_RIGHT},        {SDLK_DOWN, BTN_DOWN},
-    {SDLK_LEFT, BTN_LEFT},       {SDLK_RETURN, BTN_B},           {SDLK_SPACE, BTN_X},
-    {SDLK_ESCAPE, BTN_A},        {SDLK_BACKSPACE, BTN_Y},        {SDLK_PAGEUP, BTN_LTRIGGER},
-    {SDLK_PAGEDOWN, BTN_RTRIGGER}, {SDLK_TAB, BTN_SELECT},       {SDLK_F1, BTN_SELECT},
-    {SDLK_F2, BTN_START},        {SDLK_INSERT, BTN_JOY_FIRE},    {SDLK_KP_PLUS, BTN_VOLUP},
-    {SDLK_KP_MINUS, BTN_VOLDOWN},
+    {SDLK_UP, BTN_UP, "Up"},
+    {SDLK_RIGHT, BTN_RIGHT, "Right"},
+    {SDLK_DOWN, BTN_DOWN, "Down"},
+    {SDLK_LEFT, BTN_LEFT, "Left"},
+    {SDLK_RETURN, BTN_B, "Return"},
+    {SDLK_SPACE, BTN_X, "Space"},
+    {SDLK_ESCAPE, BTN_A, "Escape"},
+    {SDLK_BACKSPACE, BTN_Y, "Backspace"},
+    {SDLK_PAGEUP, BTN_LTRIGGER, "Page Up"},
+    {SDLK_PAGEDOWN, BTN_RTRIGGER, "Page Down"},
+    {SDLK_TAB, BTN_SELECT, "Tab"},
+    {SDLK_F1, BTN_SELECT, "F1"},
+    {SDLK_F2, BTN_START, "F2"},
+    {SDLK_INSERT, BTN_JOY_FIRE, "Insert"},
+    {SDLK_KP_PLUS, BTN_VOLUP, "Keypad +"},
+    {SDLK_KP_MINUS, BTN_VOLDOWN, "Keypad -"},
 };
 constexpr SDLKey kFullscreenKey = SDLK_F11;
 constexpr SDLKey kSaveStateKey = SDLK_F5;
 constexpr SDLKey kLoadStateKey = SDLK_F8;
+constexpr SDLKey kBreakKey = SDLK_PAUSE;
 // Fast-forward keys hold no button: they stay out of the mapping layers.
-constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0}, {SDLK_F9, 0}};
+constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0, "Grave"}, {SDLK_F9, 0, "F9"}};
 
 // The handheld's joystick 0: eight stick positions, then its buttons.
 constexpr button_row kHandheld[] = {
-    {0, BTN_UP},    {1, GP2X_HELD_UP_LEFT},    {2, BTN_LEFT},      {3, GP2X_HELD_DOWN_LEFT},
-    {4, BTN_DOWN},  {5, GP2X_HELD_DOWN_RIGHT}, {6, BTN_RIGHT},     {7, GP2X_HELD_UP_RIGHT},
-    {8, BTN_START}, {9, BTN_SELECT},           {10, BTN_LTRIGGER}, {11, BTN_RTRIGGER},
-    {12, BTN_A},    {13, BTN_B},               {14, BTN_X},        {15, BTN_Y},
-    {16, BTN_VOLUP}, {17, BTN_VOLDOWN},        {18, BTN_JOY_FIRE},
+    {0, BTN_UP, "Up"},         {1, GP2X_HELD_UP_LEFT, "Up-Left"},      {2, BTN_LEFT, "Left"},
+    {3, GP2X_HELD_DOWN_LEFT, "Down-Left"}, {4, BTN_DOWN, "Down"},      {5, GP2X_HELD_DOWN_RIGHT, "Down-Right"},
+    {6, BTN_RIGHT, "Right"},   {7, GP2X_HELD_UP_RIGHT, "Up-Right"},    {8, BTN_START, "Start"},
+    {9, BTN_SELECT, "Select"}, {10, BTN_LTRIGGER, "L"},                {11, BTN_RTRIGGER, "R"},
+    {12, BTN_A, "A"},          {13, BTN_B, "B"},                       {14, BTN_X, "X"},
+    {15, BTN_Y, "Y"},          {16, BTN_VOLUP, "Vol+"},                {17, BTN_VOLDOWN, "Vol-"},
+    {18, BTN_JOY_FIRE, "Stick press"},
 };
 
 // A game controller as sdl12-compat shows it (SDL 2's SDL_GameControllerButton
@@ -44,12 +62,13 @@ constexpr button_row kHandheld[] = {
 enum : int { PAD_SOUTH = 0, PAD_EAST, PAD_WEST, PAD_NORTH, PAD_BACK, PAD_GUIDE, PAD_START, PAD_LEFT_STICK,
              PAD_RIGHT_STICK, PAD_LEFT_SHOULDER, PAD_RIGHT_SHOULDER, PAD_DPAD_UP, PAD_DPAD_DOWN,
              PAD_DPAD_LEFT, PAD_DPAD_RIGHT };
+// Named as SDL 2 names a pad's buttons, after the Xbox pad's labels.
 constexpr button_row kGamepad[] = {
-    {PAD_SOUTH, BTN_X},          {PAD_EAST, BTN_B},                 {PAD_WEST, BTN_A},
-    {PAD_NORTH, BTN_Y},          {PAD_BACK, BTN_SELECT},            {PAD_START, BTN_START},
-    {PAD_LEFT_STICK, BTN_JOY_FIRE}, {PAD_LEFT_SHOULDER, BTN_LTRIGGER}, {PAD_RIGHT_SHOULDER, BTN_RTRIGGER},
-    {PAD_DPAD_UP, BTN_UP},       {PAD_DPAD_DOWN, BTN_DOWN},         {PAD_DPAD_LEFT, BTN_LEFT},
-    {PAD_DPAD_RIGHT, BTN_RIGHT},
+    {PAD_SOUTH, BTN_X, "Pad A"},      {PAD_EAST, BTN_B, "Pad B"},         {PAD_WEST, BTN_A, "Pad X"},
+    {PAD_NORTH, BTN_Y, "Pad Y"},      {PAD_BACK, BTN_SELECT, "Back"},     {PAD_START, BTN_START, "Start"},
+    {PAD_LEFT_STICK, BTN_JOY_FIRE, "L3"}, {PAD_LEFT_SHOULDER, BTN_LTRIGGER, "LB"},
+    {PAD_RIGHT_SHOULDER, BTN_RTRIGGER, "RB"}, {PAD_DPAD_UP, BTN_UP, "Up"}, {PAD_DPAD_DOWN, BTN_DOWN, "Down"},
+    {PAD_DPAD_LEFT, BTN_LEFT, "Left"}, {PAD_DPAD_RIGHT, BTN_RIGHT, "Right"},
 };
 // Hats and the left stick (axes 0 and 1) move the stick too.
 constexpr int kStickAxisX = 0, kStickAxisY = 1;
@@ -71,6 +90,8 @@ uint32_t loc_joy_rows = 0;
 uint32_t loc_hat_bits = 0;
 uint32_t loc_axis_bits = 0;
 uint32_t loc_state_keys = 0;
+bool loc_break_key = false;
+bool loc_pad_in_use = false;  // the last button change came from a pad
 
 std::span<const button_row> joystick_rows() {
     if (loc_numbering == gp2x_joystick_numbering::handheld) return kHandheld;
@@ -114,7 +135,69 @@ bool move_axis(int axis, int value) {
     return loc_axis_bits != before;
 }
 
+const char* name_in(std::span<const button_row> rows, uint32_t button) {
+    for (const button_row& row : rows)
+        if (row.held == button) return row.name;
+    return nullptr;
+}
+
+uint32_t held_by_handheld_name(std::string_view name) {
+    for (const button_row& row : kHandheld)
+        if (name == row.name) return row.held;
+    return 0;
+}
+
+bool from_pad(bool changed) {
+    if (changed) loc_pad_in_use = true;
+    return changed;
+}
+
 }  // namespace
+
+const char* psp_button_name_in(psp_button_names names, uint32_t button) {
+    const char* name = nullptr;
+    if (names == psp_button_names::keyboard) name = name_in(kKeyboard, button);
+    else if (names == psp_button_names::pad) name = name_in(kGamepad, button);
+    // A pad without the button (the volume keys) falls back on the keyboard's.
+    if (!name && names == psp_button_names::pad) name = name_in(kKeyboard, button);
+    if (!name) name = name_in(kHandheld, button);
+    return name ? name : "?";
+}
+
+bool gp2x_on_desktop() {
+#ifdef TO7_HANDHELD
+    return false;
+#else
+    return true;
+#endif
+}
+
+psp_button_names psp_button_names_in_use() {
+#ifdef TO7_HANDHELD
+    return psp_button_names::handheld;
+#else
+    return loc_pad_in_use ? psp_button_names::pad : psp_button_names::keyboard;
+#endif
+}
+
+const char* psp_button_name(uint32_t button) { return psp_button_name_in(psp_button_names_in_use(), button); }
+
+std::string psp_button_text_in(psp_button_names names, std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        const size_t end = text[i] == '{' ? text.find('}', i) : std::string_view::npos;
+        const uint32_t button = end == std::string_view::npos ? 0 : held_by_handheld_name(text.substr(i + 1, end - i - 1));
+        if (button == 0) {
+            out += text[i];
+            continue;
+        }
+        out += psp_button_name_in(names, button);
+        i = end;
+    }
+    return out;
+}
+
+std::string psp_button_text(std::string_view text) { return psp_button_text_in(psp_button_names_in_use(), text); }
 
 bool gp2x_apply_event(const SDL_Event& event) {
     bool gamepad = loc_numbering == gp2x_joystick_numbering::gamepad;
@@ -130,21 +213,27 @@ bool gp2x_apply_event(const SDL_Event& event) {
                 loc_state_keys |= event.key.keysym.sym == kSaveStateKey ? GP2X_STATE_SAVE : GP2X_STATE_LOAD;
             return false;
         }
+        if (event.key.keysym.sym == kBreakKey) {
+            loc_break_key = loc_break_key || event.type == SDL_KEYDOWN;
+            return false;
+        }
         if (set_row(kFastForwardKeys, loc_fast_forward_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN))
             return false;
-        return set_row(kKeyboard, loc_key_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN);
+        if (!set_row(kKeyboard, loc_key_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN)) return false;
+        loc_pad_in_use = false;
+        return true;
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
-        return set_row(joystick_rows(), loc_joy_rows, event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
+        return from_pad(set_row(joystick_rows(), loc_joy_rows, event.jbutton.button, event.type == SDL_JOYBUTTONDOWN));
     case SDL_JOYHATMOTION: {
         if (!gamepad) return false;
         uint32_t before = loc_hat_bits;
         loc_hat_bits = hat_bits(event.jhat.value);
-        return loc_hat_bits != before;
+        return from_pad(loc_hat_bits != before);
     }
     case SDL_JOYAXISMOTION:
         if (!gamepad || (event.jaxis.axis != kStickAxisX && event.jaxis.axis != kStickAxisY)) return false;
-        return move_axis(event.jaxis.axis, event.jaxis.value);
+        return from_pad(move_axis(event.jaxis.axis, event.jaxis.value));
     default:
         return false;
     }
@@ -157,6 +246,7 @@ uint32_t gp2x_held_state() {
 bool gp2x_fast_forward_key_held() { return loc_fast_forward_rows != 0; }
 
 void gp2x_release_all() {
+    loc_pad_in_use = false;
     loc_fast_forward_rows = 0;
     loc_key_rows = loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
 }
@@ -164,6 +254,12 @@ void gp2x_release_all() {
 void gp2xSetJoystickNumbering(gp2x_joystick_numbering numbering) {
     loc_numbering = numbering;
     loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
+}
+
+bool gp2x_take_break_key() {
+    const bool pressed = loc_break_key;
+    loc_break_key = false;
+    return pressed;
 }
 
 uint32_t gp2x_take_state_keys() {

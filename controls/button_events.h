@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "controls/buttons.h"
 
@@ -32,3 +34,22 @@ void gp2x_release_all();
 inline constexpr uint32_t GP2X_STATE_SAVE = 0x1;
 inline constexpr uint32_t GP2X_STATE_LOAD = 0x2;
 uint32_t gp2x_take_state_keys();
+// Pause pressed since the last call: the debugger's break-in.
+bool gp2x_take_break_key();
+
+// True on a desktop build (a PC keyboard, a window), false on the handheld.
+bool gp2x_on_desktop();
+
+// How the screens name the buttons: the handheld's own names, or a
+// desktop's PC keys, or its pad's buttons (named by place).
+enum class psp_button_names { handheld, keyboard, pad };
+// One BTN_ bit's name in that set: "Space" for X on the keyboard.
+const char* psp_button_name_in(psp_button_names names, uint32_t button);
+// The handheld's own names on the handheld; on a desktop the keyboard's, or
+// the pad's while the last button change came from a pad.
+psp_button_names psp_button_names_in_use();
+const char* psp_button_name(uint32_t button);
+// `text` with every "{NAME}" of a handheld button ("{X}", "{Select}", "{L}")
+// replaced by the button's name in the set; other braces stay as they are.
+std::string psp_button_text_in(psp_button_names names, std::string_view text);
+std::string psp_button_text(std::string_view text);

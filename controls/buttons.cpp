@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "controls/button_events.h"
 #include "controls/pc_keyboard.h"
 #include "controls/pen.h"
 #include "controls/volume.h"
 #include "host/draw.h"
+#include "host/notice.h"
 #include "host/ticks.h"
 
 namespace {
@@ -74,7 +77,12 @@ int gp2xCtrlReadBufferPositive(gp2xCtrlData* data, int) {
     }
 }
 
-void gp2xTreatVolume(gp2xCtrlData* data) { gp2x_treat_volume_at(data->Buttons, loc_CurrTimeStamp); }
+// The level shows on the picture while the volume keys change it.
+void gp2xTreatVolume(gp2xCtrlData* data) {
+    const int before = gp2xGetSoundVolume();
+    gp2x_treat_volume_at(data->Buttons, loc_CurrTimeStamp);
+    if (gp2xGetSoundVolume() != before) psp_notice_show("Volume " + std::to_string(gp2xGetSoundVolume()));
+}
 
 void gp2xSetQuitAction(void (*action)()) { loc_quit_action = action ? action : exit_program; }
 

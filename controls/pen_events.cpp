@@ -1,16 +1,15 @@
 #include <SDL.h>
 
 #include "controls/pen.h"
+#include "host/draw.h"
 #include "machine/to7.h"
 
 namespace {
-// The SDL 1.2 layer over SDL 2 reports pointer positions in the video
-// surface's own pixels, whatever the window's enlargement or the full
-// screen's letterbox.
-constexpr psp_pen_view kView{1, 0, 0};
-
+// Pointer positions count window pixels: the display enlarges the screen
+// itself, in full screen between black bars.
 void move_pen(int x, int y) {
-    const psp_pen_point p = psp_pen_position(x, y, kView);
+    const psp_sdl_view view = psp_sdl_window_view();
+    const psp_pen_point p = psp_pen_position(x, y, {view.scale, view.left, view.top});
     to7_HandleMouseMotion(p.x, p.y);
 }
 }  // namespace

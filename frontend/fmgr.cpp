@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "frontend/menu.h"
@@ -91,26 +92,41 @@ std::string parent_of(const std::string& dir, std::string& left) {
     return dir.substr(0, slash + 1);
 }
 
-void redraw_list(const std::vector<fmgr_entry>& list, int first) {
+constexpr int kListX = 10;  // a margin left of the names
+constexpr int kKeysX = 200;
+
+// The keys that act, beside the list, named as the user plays them.
+constexpr const char* kKeyHints[] = {"{B}: open, load", "{Y}: folder up", "{R}: delete", "{A}: cancel"};
+
+void redraw_list(const std::vector<fmgr_entry>& list, int first, const std::string& dir) {
     psp_sdl_blit_background();
-    psp_sdl_back2_rectangle(0, 15, 190, 200);
+    char title[kNameColumns + 1];
+    std::snprintf(title, sizeof title, "Folder: %s", dir.compare(0, 2, "./") == 0 ? dir.c_str() + 2 : dir.c_str());
+    psp_sdl_back2_print(kListX, 3, title, psp_sdl_rgb(255, 255, 255));
+    psp_sdl_back2_rectangle(kListX - 4, 15, 190, 200);
     for (int i = 0; i < kPageLines && first + i < static_cast<int>(list.size()); ++i) {
         char text[kNameColumns + 1];
         std::snprintf(text, sizeof text, "%s", list[static_cast<size_t>(first + i)].name.c_str());
         string_fill_with_space(text, kNameColumns);
         const int colour = first + i == selection ? psp_sdl_rgb(255, 255, 255) : psp_sdl_rgb(0, 176, 176);
-        psp_sdl_back2_print(0, 15 + 10 * i, text, colour);
+        psp_sdl_back2_print(kListX, 15 + 10 * i, text, colour);
+    }
+    for (size_t i = 0; i < std::size(kKeyHints); ++i) {
+        const std::string hint = psp_button_text(kKeyHints[i]);
+        const int x = std::min(kKeysX, PSP_SDL_SCREEN_WIDTH - 2 - psp_font_width * static_cast<int>(hint.size()));
+        psp_sdl_back2_print(x, 25 + 10 * static_cast<int>(i), hint.c_str(), psp_sdl_rgb(0, 176, 176));
     }
 }
 
 // The drawing callback of the menu read takes no arguments.
 const std::vector<fmgr_entry>* shown_list = nullptr;
+const std::string* shown_dir = nullptr;
 int shown_first = 0;
-void redraw() { redraw_list(*shown_list, shown_first); }
+void redraw() { redraw_list(*shown_list, shown_first, *shown_dir); }
 
 bool confirm_delete() {
     psp_sdl_back2_print(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0));
-    psp_sdl_back2_print(170, 80, "press X to confirm !", psp_sdl_rgb(255, 0, 0));
+    psp_sdl_back2_print(170, 80, psp_button_text("press {X} to confirm !").c_str(), psp_sdl_rgb(255, 0, 0));
     psp_sdl_flip();
     psp_kbd_wait_no_button();
     const uint32_t b = psp_menu_wait_button();
@@ -129,8 +145,8 @@ int psp_fmgr_getExtId(const char* name) {
     struct {
         const char* ext;
         int id;
-    } constexpr ids[] = {{".k7", FMGR_FORMAT_K7}, {".sap", FMGR_FORMAT_SAP}, {".kbd", FMGR_FORMAT_KBD},
-                         {".zip", FMGR_FORMAT_ZIP}, {".set", FMGR_FORMAT_SET}};
+    } constexpr ids[] = {{".k7", FMGR_FORMAT_K7},   {".sap", FMGR_FORMAT_SAP}, {".fd", FMGR_FORMAT_SAP},
+                         {".kbd", FMGR_FORMAT_KBD}, {".zip", FMGR_FORMAT_ZIP}, {".set", FMGR_FORMAT_SET}};
     for (const auto& e : ids) {
         if (strcasecmp(dot, e.ext) == 0)
             return e.id;
@@ -187,6 +203,7 @@ int psp_file_request(std::string& out, std::string& dir) {
     int first = 0;
     psp_menu_filter filter;
     shown_list = &list;
+    shown_dir = &current;
     for (;;) {
         const int n = static_cast<int>(list.size());
         // Clamped before anything acts on it: the list may have shrunk.

@@ -15,8 +15,8 @@ void thom_hand_down() {
     psp_kbd_set_front_end({
         .main_menu = psp_main_menu,
         .load_program_mapping = thom_kbd_load,
-        .save_state = thom_save_state,
-        .load_state = thom_load_state,
+        .save_state = thom_save_state_noticed,
+        .load_state = thom_load_state_noticed,
         .joystick_cursor = &THOM.psp_joystick_cursor,
     });
     vkbd_set_dir_lister(psp_fmgr_get_dir_list);

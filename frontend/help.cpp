@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "frontend/menu.h"
@@ -26,7 +27,7 @@ void redraw() {
         char row[kColumns + 1] = "";
         const size_t line = static_cast<size_t>(psp_help_current + r);
         if (line < psp_help.size())
-            std::snprintf(row, sizeof row, "%s", psp_help[line].c_str());
+            std::snprintf(row, sizeof row, "%s", psp_button_text(psp_help[line]).c_str());
         string_fill_with_space(row, kColumns);
         psp_sdl_back2_print(0, 10 * r, row, white);
     }

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/keys.h"
 #include "controls/mapping.h"
+#include "controls/menu_repeat.h"
 #include "controls/vkbd.h"
 #include "frontend/fmgr.h"
 #include "frontend/menu.h"
@@ -83,6 +86,25 @@ void value_text(int value, char (&text)[32]) {
     else if (value == KBD_LTRIGGER_MAPPING) std::snprintf(text, sizeof text, "L MAPPING");
     else if (value == KBD_RTRIGGER_MAPPING) std::snprintf(text, sizeof text, "R MAPPING");
     else std::snprintf(text, sizeof text, "KEY %d", value);
+}
+
+// The PC key or pad button that plays a slot: slots 13 to 16 are the
+// stick's other role, on the same four directions.
+uint32_t slot_button(int slot) { return uint32_t{1} << (slot >= KBD_SLOT_JOY_UP ? slot - KBD_SLOT_JOY_UP : slot); }
+
+// On a desktop each button's line names what plays it beside the
+// handheld's name ("X  Space    :"), and the values move right to make room.
+int value_x() { return gp2x_on_desktop() ? 148 : 80; }
+void row_label(int id, char (&text)[40]) {
+    std::string_view label = menu_list[id].label;
+    if (!gp2x_on_desktop() || menu_list[id].slot < 0 || menu_list[id].slot == KBD_SLOT_SELECT ||
+        menu_list[id].slot == KBD_SLOT_START) {
+        std::snprintf(text, sizeof text, "%s", menu_list[id].label);
+        return;
+    }
+    label = label.substr(0, label.find(' '));
+    std::snprintf(text, sizeof text, "%-9.*s%-12s:", static_cast<int>(label.size()), label.data(),
+                  psp_button_name(slot_button(menu_list[id].slot)));
 }
 
 void show_message(const char* text, int red, int green, int blue) {
@@ -196,7 +218,9 @@ void psp_display_screen_kbd_menu() {
         int colour = id == cur_menu_id    ? psp_sdl_rgb(255, 255, 255)
                      : id == MENU_MAPPING ? psp_sdl_rgb(0, 255, 0)
                                           : psp_sdl_rgb(0, 176, 176);
-        psp_sdl_back2_print(10, y, menu_list[id].label, colour);
+        char label[40];
+        row_label(id, label);
+        psp_sdl_back2_print(10, y, label, colour);
         char value[32] = "";
         if (id == MENU_SKIN) {
             std::snprintf(value, 30, "%s", vkbd_skin_name());
@@ -213,7 +237,7 @@ void psp_display_screen_kbd_menu() {
         } else {
             continue;
         }
-        psp_sdl_back2_print(80, y, value, colour);
+        psp_sdl_back2_print(value_x(), y, value, colour);
     }
     psp_menu_display_save_name();
 }
@@ -223,6 +247,9 @@ void psp_keyboard_menu() {
     copy_from_live();
     loc_picking = false;
     uint32_t remembered = 0, remembered_time = 0;
+    // A desktop's key repeat for the lines; the keyboard picker keeps its own pace.
+    psp_menu_repeat repeat;
+    repeat.pace = gp2x_on_desktop() ? psp_menu_pace::desktop : psp_menu_pace::handheld;
     for (;;) {
         psp_display_screen_kbd_menu();
         if (loc_picking) {
@@ -234,10 +261,15 @@ void psp_keyboard_menu() {
         gp2xCtrlData sample;
         gp2xCtrlPeekBufferPositive(&sample);
         uint32_t buttons = sample.Buttons & kMaskBits;
-        if (buttons == remembered && sample.TimeStamp - remembered_time <= kRepeat) continue;
+        if (repeat.pace == psp_menu_pace::desktop && !loc_picking) {
+            if (!repeat.passes(buttons, sample.TimeStamp)) continue;
+        } else if (buttons == remembered && sample.TimeStamp - remembered_time <= kRepeat) {
+            continue;
+        }
         remembered_time = sample.TimeStamp;
         uint32_t next = buttons;
         if (act(buttons, next) == turn::leave) return;
+        if (next == 0 && buttons != 0) repeat.clear();
         remembered = next;
     }
 }

@@ -1,9 +1,11 @@
 // The main menu: loading, commands, screenshot, volume, the other screens,
 // resets and Exit.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "frontend/commands.h"
@@ -18,6 +20,7 @@
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
+#include "host/ticks.h"
 #include "machine/error.h"
 #include "media/k7.h"
 
@@ -123,13 +126,25 @@ void message(const char* text, int colour) {
     psp_menu_message(psp_display_screen_menu, MESSAGE_X, MESSAGE_Y, text, colour);
 }
 
+// A cassette, or a disk in drive 0, starts its program on a fresh machine:
+// the message says so on a second line.
+void loaded_message(const char* text, int colour, bool reset) {
+    psp_display_screen_menu();
+    psp_sdl_back2_print(MESSAGE_X, MESSAGE_Y, text, colour);
+    if (reset)
+        psp_sdl_back2_print(MESSAGE_X, MESSAGE_Y + 10, "Machine reset !", colour);
+    psp_sdl_flip();
+    psp_delay_ms(1000);
+}
+
 void psp_main_menu_load(int format, int drive) {
     const int result = psp_fmgr_menu(format, drive);
+    const bool reset = format == FMGR_FORMAT_K7 || drive == 0;
     // Asked to record, a read-only image (or one from an archive) says it cannot.
     if (result == 1 && format == FMGR_FORMAT_K7 && THOM.thom_k7_writable && to7_GetK7Mode() != K7_MODE_READ_WRITE)
-        message("Loaded, read only !", psp_sdl_rgb(255, 128, 0));
+        loaded_message("Loaded, read only !", psp_sdl_rgb(255, 128, 0), reset);
     else if (result == 1)
-        message("File loaded !", psp_sdl_rgb(255, 255, 0));
+        loaded_message("File loaded !", psp_sdl_rgb(255, 255, 0), reset);
     else if (result == -1)
         message("Can't load file !", psp_sdl_rgb(255, 0, 0));
 }
@@ -147,7 +162,9 @@ void psp_main_menu_soft_reset() {
 }
 
 void psp_main_menu_exit() {
-    psp_menu_show(psp_display_screen_menu, MESSAGE_X, MESSAGE_Y, "press X to confirm !", psp_sdl_rgb(255, 0, 0));
+    const std::string hint = psp_button_text("press {X} to confirm !");
+    const int x = std::min(MESSAGE_X, PSP_SDL_SCREEN_WIDTH - 2 - psp_font_width * static_cast<int>(hint.size()));
+    psp_menu_show(psp_display_screen_menu, x, MESSAGE_Y, hint.c_str(), psp_sdl_rgb(255, 0, 0));
     psp_kbd_wait_no_button();
     if (psp_menu_wait_button() & BTN_X) {
         psp_menu_clear_twice();

@@ -9,23 +9,34 @@ constexpr uint32_t kFilteredPause = 5;  // ms: a held button waits out the filte
 constexpr uint32_t kMessagePause = 1000;
 }  // namespace
 
+psp_menu_filter::psp_menu_filter() {
+    repeat.pace = gp2x_on_desktop() ? psp_menu_pace::desktop : psp_menu_pace::handheld;
+    repeat.gap_us = PSP_MENU_REPEAT_US;
+}
+
+// A desktop's filter must see the keys let go, so it polls; the handheld's
+// waits for a held button.
 uint32_t psp_menu_read(psp_menu_filter& filter, void (*redraw)()) {
+    const bool sees_releases = filter.repeat.pace == psp_menu_pace::desktop;
     for (;;) {
         redraw();
         psp_sdl_flip();
-        gp2xCtrlData c;
-        gp2xCtrlReadBufferPositive(&c, 1);
-        gp2x_take_state_keys();  // the machine stands still: nothing to save or load
-        const uint32_t buttons = c.Buttons & PSP_MENU_BUTTONS;
-        if (buttons == 0)
-            continue;
-        if (buttons == filter.last_buttons && c.TimeStamp - filter.last_time < PSP_MENU_REPEAT_US) {
+        for (;;) {
+            gp2xCtrlData c;
+            if (sees_releases)
+                gp2xCtrlPeekBufferPositive(&c);
+            else
+                gp2xCtrlReadBufferPositive(&c, 1);
+            gp2x_take_state_keys();  // the machine stands still: nothing to save or load
+            const uint32_t buttons = c.Buttons & PSP_MENU_BUTTONS;
+            if (filter.repeat.passes(buttons, c.TimeStamp))
+                return buttons;
+            if (buttons == 0 && !sees_releases)
+                break;
             psp_delay_ms(kFilteredPause);
-            continue;
+            if (buttons != 0)
+                break;
         }
-        filter.last_buttons = buttons;
-        filter.last_time = c.TimeStamp;
-        return buttons;
     }
 }
 

@@ -4,14 +4,16 @@
 #include <cstdint>
 
 #include "controls/buttons.h"
+#include "controls/menu_repeat.h"
 
 inline constexpr uint32_t PSP_MENU_BUTTONS = 0x7FFF;
-inline constexpr uint32_t PSP_MENU_REPEAT_US = 150001;  // the same buttons sooner than this are ignored
+inline constexpr uint32_t PSP_MENU_REPEAT_US = 150001;  // handheld: the same buttons sooner than this are ignored
 
+// The handheld's 150 ms rule, or a desktop's key repeat.
 struct psp_menu_filter {
-    uint32_t last_buttons = 0;
-    uint32_t last_time = 0;
-    void clear() { last_buttons = 0; }
+    psp_menu_filter();
+    psp_menu_repeat repeat;
+    void clear() { repeat.clear(); }
 };
 
 // Waits for a press that passes the filter, drawing the menu with `redraw`

@@ -9,6 +9,7 @@
 
 #include "controls/kbd.h"
 #include "frontend/settings.h"
+#include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "frontend/zip.h"
 #include "machine/to7.h"
@@ -40,6 +41,7 @@ std::string without_extension(const std::string& path) {
 // The program's save name, then its own mapping and settings.
 void enter_program_files(const std::string& image_path) {
     update_save_name(without_extension(image_path).c_str());
+    thom_set_state_name(image_path.c_str());
     char path[THOM_TEXT_SIZE];
     if (thom_program_path(path, "kbd", ".kbd") && thom_file_exists(path))
         psp_kbd_load_mapping(path);
@@ -156,7 +158,7 @@ void thom_state_loaded() {
 }
 
 int thom_load_sap(const char* path, int drive) {
-    if (!fits(path) || to7_LoadDisk(drive, path) != 0)
+    if (!fits(path) || to7_InsertDisk(drive, path) != 0)
         return 1;
     // A second disk for the program already running: nothing else changes.
     if (drive != 0)

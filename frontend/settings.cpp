@@ -31,7 +31,7 @@ struct setting {
 
 // In the order they are written. The clock is left free: a value outside
 // what the clock control accepts is ignored there.
-constexpr std::array<setting, 10> settings = {{
+constexpr std::array<setting, 11> settings = {{
     {"psp_cpu_clock", &THOM_t::psp_cpu_clock, -2147483647 - 1, 2147483647, false},
     {"psp_joystick_cursor", &THOM_t::psp_joystick_cursor, -2147483647 - 1, 2147483647, false},
     {"psp_skip_max_frame", &THOM_t::psp_skip_max_frame, 0, 25, false},
@@ -42,6 +42,7 @@ constexpr std::array<setting, 10> settings = {{
     {"psp_active_joystick", &THOM_t::psp_active_joystick, 0, 1, false},
     {"thom_basic_128", &THOM_t::thom_basic_128, 0, 1, false},
     {"thom_k7_writable", &THOM_t::thom_k7_writable, 0, 1, true},
+    {"thom_window_scale", &THOM_t::thom_window_scale, 0, 4, true},
 }};
 
 bool starts_with_ignoring_case(const char* text, const char* prefix) {
@@ -69,6 +70,8 @@ void thom_default_settings() {
     THOM.psp_joystick_cursor = 0;
     THOM.psp_cpu_clock = 200;
     THOM.thom_view_fps = 0;
+    THOM.thom_window_scale = 0;
+    psp_sdl_set_window_scale(THOM.thom_window_scale);
     thom_set_k7_writable(0);
     THOM.psp_screenshot_id = 0;
     psp_sdl_reset_screenshot_cycle();  // and the first free name is looked for again
@@ -131,6 +134,7 @@ int loc_thom_load_settings(const char* path, bool apply_basic) {
     if (apply_basic && to7_alive && basic != THOM.thom_basic_128)
         thom_set_basic_mode(basic);
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
+    psp_sdl_set_window_scale(THOM.thom_window_scale);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "frontend/fmgr.h"
@@ -28,6 +29,7 @@ enum : int {
     SET_CLOCK,
     SET_BASIC,
     SET_CASSETTE,
+    SET_WINDOW,
     SET_LOAD,
     SET_SAVE,
     SET_RESET,
@@ -37,24 +39,48 @@ enum : int {
 
 struct menu_item {
     const char* label;
-    int y;
+    bool on_handheld, on_desktop;  // a desktop has no clock to set and one render mode; the handheld no window
 };
 constexpr std::array<menu_item, SET_COUNT> menu_list = {{
-    {"Sound enable       :", 15},
-    {"Active Joystick    :", 25},
-    {"Speed limiter      :", 35},
-    {"Skip frame         :", 45},
-    {"Display fps        :", 55},
-    {"Render mode        :", 65},
-    {"Joystick as cursor :", 75},
-    {"Clock frequency    :", 85},
-    {"Basic version      :", 95},
-    {"Cassette           :", 105},
-    {"Load settings", 115},
-    {"Save settings", 125},
-    {"Reset settings", 135},
-    {"Back to Menu", 155},
+    {"Sound enable       :", true, true},
+    {"Active Joystick    :", true, true},
+    {"Speed limiter      :", true, true},
+    {"Skip frame         :", true, true},
+    {"Display fps        :", true, true},
+    {"Render mode        :", true, false},
+    {"Joystick as cursor :", true, true},
+    {"Clock frequency    :", true, false},
+    {"Basic version      :", true, true},
+    {"Cassette           :", true, true},
+    {"Window size        :", false, true},
+    {"Load settings", true, true},
+    {"Save settings", true, true},
+    {"Reset settings", true, true},
+    {"Back to Menu", true, true},
 }};
+
+bool shown(int item) {
+    const menu_item& m = menu_list[static_cast<size_t>(item)];
+    return gp2x_on_desktop() ? m.on_desktop : m.on_handheld;
+}
+
+// Lines follow each other from the top, the shown ones only; Back stands
+// one line apart.
+int item_y(int item) {
+    int y = 15;
+    for (int i = 0; i < item; ++i)
+        if (shown(i))
+            y += 10;
+    return item == SET_BACK ? y + 10 : y;
+}
+
+// The next shown item up or down, round the list.
+int next_shown(int item, int step) {
+    do
+        item = (item + step + SET_COUNT) % SET_COUNT;
+    while (!shown(item));
+    return item;
+}
 
 constexpr int MESSAGE_X = 170;
 constexpr int MESSAGE_Y = 110;
@@ -64,7 +90,7 @@ struct working {
     int THOM_t::*field;
     int value;
 };
-std::array<working, 10> copies = {{
+std::array<working, 11> copies = {{
     {&THOM_t::thom_snd_enable, 0},
     {&THOM_t::psp_active_joystick, 0},
     {&THOM_t::thom_speed_limiter, 0},
@@ -75,6 +101,7 @@ std::array<working, 10> copies = {{
     {&THOM_t::psp_cpu_clock, 0},
     {&THOM_t::thom_basic_128, 0},
     {&THOM_t::thom_k7_writable, 0},
+    {&THOM_t::thom_window_scale, 0},
 }};
 
 int cur_menu_id = SET_LOAD;
@@ -118,6 +145,13 @@ void value_text(int item, char (&text)[16]) {
         std::snprintf(text, sizeof text, "%s", v ? "writable" : "read only");
         width = 10;
         break;
+    case SET_WINDOW:
+        if (v >= 1 && v <= 4)
+            std::snprintf(text, sizeof text, "%d times", v);
+        else
+            std::snprintf(text, sizeof text, "largest");
+        width = 10;
+        break;
     default:  // skip frame, clock
         std::snprintf(text, sizeof text, "%d", v);
         break;
@@ -141,6 +175,7 @@ void apply() {
     if (copies[SET_CASSETTE].value != THOM.thom_k7_writable)
         thom_set_k7_writable(copies[SET_CASSETTE].value);
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
+    psp_sdl_set_window_scale(THOM.thom_window_scale);
 }
 
 void toggle(int& v) { v = v == 0 ? 1 : 0; }
@@ -177,6 +212,9 @@ void change(int item, int step) {
     case SET_CLOCK:
         v = step > 0 ? (v + 10 > 260 ? 260 : v + 10) : (v - 10 < 60 ? 60 : v - 10);
         break;
+    case SET_WINDOW:  // largest, 1 to 4 times, and round
+        v = ((v < 0 || v > 4 ? 0 : v) + (step > 0 ? 1 : 4)) % 5;
+        break;
     default:
         break;
     }
@@ -187,12 +225,14 @@ void change(int item, int step) {
 void psp_display_screen_settings_menu() {
     psp_sdl_blit_background();
     for (int i = 0; i < SET_COUNT; ++i) {
+        if (!shown(i))
+            continue;
         const int colour = i == cur_menu_id ? psp_sdl_rgb(255, 255, 255) : psp_sdl_rgb(0, 176, 176);
-        psp_sdl_back2_print(10, menu_list[static_cast<size_t>(i)].y, menu_list[static_cast<size_t>(i)].label, colour);
-        if (i <= SET_CASSETTE) {
+        psp_sdl_back2_print(10, item_y(i), menu_list[static_cast<size_t>(i)].label, colour);
+        if (i <= SET_WINDOW) {
             char text[16];
             value_text(i, text);
-            psp_sdl_back2_print(140, menu_list[static_cast<size_t>(i)].y, text, colour);
+            psp_sdl_back2_print(140, item_y(i), text, colour);
         }
     }
     psp_menu_display_save_name();
@@ -249,9 +289,9 @@ int psp_settings_menu() {
                 break;
             }
         } else if (b & BTN_UP) {
-            cur_menu_id = cur_menu_id > 0 ? cur_menu_id - 1 : SET_COUNT - 1;
+            cur_menu_id = next_shown(cur_menu_id, -1);
         } else if (b & BTN_DOWN) {
-            cur_menu_id = cur_menu_id < SET_COUNT - 1 ? cur_menu_id + 1 : 0;
+            cur_menu_id = next_shown(cur_menu_id, 1);
         } else if (b & BTN_A) {
             leave = true;
         } else if (b & BTN_SELECT) {

@@ -21,6 +21,7 @@ struct THOM_t {
     int psp_skip_cur_frame;
     int psp_active_joystick;  // emulated joystick the handheld drives, 0 or 1
     int thom_k7_writable;     // 1: the machine may record onto the loaded cassette
+    int thom_window_scale;    // desktop window: 1 to 4 times, 0 the largest that fits
 };
 
 // Zero-filled at start, like the program entry leaves it.

@@ -46,5 +46,19 @@ void psp_sdl_set_screenshot_place(const char* home_dir, int* next_id);
 // 1 loaded; 0 unreadable, and the background is then black.
 int psp_sdl_load_background(const char* path);
 [[noreturn]] void psp_sdl_exit(int status);
-// Desktop only: F11.
+// Desktop only: F11, full screen at the desktop's size with black bars.
 void psp_sdl_toggle_fullscreen();
+
+// The window's enlargement on a desktop: 1 to 4, or this for the largest
+// whole factor that fits the desktop. Other values mean the largest too.
+inline constexpr int PSP_SDL_SCALE_LARGEST = 0;
+void psp_sdl_set_window_scale(int scale);
+
+// How the 320 x 240 screen lies in the window: enlarged `scale` times, its
+// top-left corner at (left, top) in window pixels.
+struct psp_sdl_view {
+    int scale;
+    int left;
+    int top;
+};
+psp_sdl_view psp_sdl_window_view();

@@ -18,6 +18,7 @@
 
 #include "host/draw.h"
 #include "host/draw_surface.h"
+#include "host/notice.h"
 #include "machine/file.h"
 
 namespace {
@@ -104,6 +105,11 @@ int first_free_shot() {
     return (newest + 1) % kShots;
 }
 
+void notice_shot(int id, bool saved) {
+    const std::string name = "scr/screenshot_" + std::to_string(id) + ".png";
+    psp_notice_show(saved ? "Saved " + name : "Could not write " + name);
+}
+
 }  // namespace
 
 int psp_screenshot_mode = 0;
@@ -117,7 +123,7 @@ void psp_sdl_save_screenshot() {
     }
     const int id = ((*loc_next_shot % kShots) + kShots) % kShots;
     char path[kPathSize];
-    if (shot_path(id, path)) save_png(path);
+    if (shot_path(id, path)) notice_shot(id, save_png(path));
     *loc_next_shot = (id + 1) % kShots;
 }
 

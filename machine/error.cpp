@@ -41,3 +41,18 @@ int ErrorMessage(int code, const char* extra) {
 }
 
 void to7_RegisterErrorTable(const char* const* table) { custom_error_table = table; }
+
+std::string to7_latin1_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}

@@ -1,6 +1,9 @@
 // Error codes of the emulator core and the message buffer the host prints.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 enum : int {
     ERR_MULTIPLE_INIT = 0,
     ERR_ALLOC = 1,
@@ -22,6 +25,10 @@ extern char to7_error_msg[TO7_ERROR_MSG_SIZE];
 // Stores the message of `code` (plus `extra` when not null), cut to fit;
 // always returns 0 so a failing call can return its result directly.
 int ErrorMessage(int code, const char* extra);
+
+// An ISO-8859-1 text as UTF-8, for the terminal: the core's messages are
+// kept in the one and written to the other.
+std::string to7_latin1_to_utf8(std::string_view text);
 
 // Replaces the default French texts by six others (nullptr restores them).
 void to7_RegisterErrorTable(const char* const* table);

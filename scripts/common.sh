@@ -18,11 +18,11 @@ need_packages() {
 }
 
 build_packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libstb-dev
-                libsdl1.2-compat-dev libsdl-image1.2-dev)
+                libsdl1.2-compat-dev libsdl-image1.2-dev libx11-dev libedit-dev)
 # The tests also drive the program in a real window on a virtual display
 # (xclip: the clipboard it pastes), and check the desktop entry that
 # scripts/run --install writes.
-test_packages=(xvfb xauth xdotool zip libx11-dev xclip desktop-file-utils)
+test_packages=(xvfb xauth xdotool zip xclip desktop-file-utils)
 
 build_all() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"

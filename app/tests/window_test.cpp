@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -220,6 +221,8 @@ protected:
     virtual void prepare() { fs::copy_file(TEST_ROM, dir.path / "to770.rom"); }
     // What follows the program's name on its command line.
     virtual std::vector<std::string> arguments() { return {}; }
+    // Its standard input.
+    virtual fs::path input() { return "/dev/null"; }
 
     void SetUp() override {
         if (!on_path("Xvfb"))
@@ -238,7 +241,8 @@ protected:
         program = std::make_unique<child>(
             argv, dir.path,
             std::vector<env_change>{{"DISPLAY", display.name}, {"SDL_VIDEODRIVER", std::nullopt},
-                                    {"SDL_AUDIODRIVER", "dummy"}});
+                                    {"SDL_AUDIODRIVER", "dummy"}},
+            input());
         xdotool = "DISPLAY=" + display.name + " xdotool ";
         ASSERT_TRUE(eventually(60s, [&] { return window() != 0 || !program->running(); }) && w != 0)
             << "no window titled TO7-70\n" << program->err();
@@ -638,6 +642,36 @@ TEST_F(FreeRomCommandLine, F10PastesTheClipboard) {
     ASSERT_EQ(std::system(("printf 'help\\n' | DISPLAY=" + display.name + " xclip -selection clipboard").c_str()), 0);
     EXPECT_GE(lines_added("F10", listed), listed);
     close();
+}
+
+// The debugger's prompt in the terminal (here commands on the standard
+// input), the window showing the machine, Pause breaking into a run.
+class DebuggerWindow : public ProgramWindow {
+protected:
+    void prepare() override {
+        fs::copy_file(DEBUG_ROM, dir.path / "to770.rom");
+        std::ofstream(dir.path / "commands.txt") << "b main\nc\nregs\nd\nc\n";
+    }
+    std::vector<std::string> arguments() override { return {"--debug", "--symbols", DEBUG_SYMBOLS}; }
+    fs::path input() override { return dir.path / "commands.txt"; }
+};
+
+TEST_F(DebuggerWindow, CommandsRunTheMachineAndPauseBreaksIn) {
+    ASSERT_TRUE(eventually(20s, [&] { return program->out().find("PC=E81D") != std::string::npos; }))
+        << program->out() << program->err();
+    const std::string out = program->out();
+    EXPECT_NE(out.find("[frame 0 line 0 cycle 0] the machine stands before its first instruction"), std::string::npos);
+    EXPECT_NE(out.find("] breakpoint 1 at $E81D <main>"), std::string::npos) << out;
+    EXPECT_EQ(out.find("interrupted"), std::string::npos);
+    // The machine runs on after the last command until Pause, pressed again
+    // while a key sent early is lost to a busy machine.
+    EXPECT_TRUE(eventually(60s, [&] {
+        keys("Pause");
+        return program->out().find("] interrupted") != std::string::npos || !program->running();
+    })) << program->out();
+    EXPECT_NE(program->out().find("] interrupted\n"), std::string::npos) << program->out();
+    // The commands are over: the end of the input ends the session.
+    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 namespace {
 class Display : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_EQ(psp_sdl_open_display(), 1) << SDL_GetError(); }
+    // A window of the screen's own size: pointer positions are screen pixels.
+    void SetUp() override {
+        ASSERT_EQ(psp_sdl_open_display(), 1) << SDL_GetError();
+        psp_sdl_set_window_scale(1);
+    }
     void TearDown() override { SDL_Quit(); }
 };
 }  // namespace

@@ -1,6 +1,7 @@
 // The light pen on the mouse: pushed pointer events reach the light-pen
 // service and its button line, and leave the button polls alone.
 #include "controls/buttons.h"
+#include "host/draw.h"
 #include "machine/keyboard.h"
 #include "machine/registers.h"
 #include "machine/to7.h"
@@ -58,6 +59,15 @@ TEST_F(LightPen, PointerPositionIsThePensInEmulatedPixels) {
         poll();
         EXPECT_EQ(pen(), c.pen) << c.x << "," << c.y;
     }
+}
+
+// The program enlarges the screen itself: the pointer counts window pixels.
+TEST_F(LightPen, PointerPositionCountsThePixelsOfTheEnlargedWindow) {
+    psp_sdl_set_window_scale(3);
+    move(3 * 160 + 2, 3 * 120 + 2);
+    poll();
+    EXPECT_EQ(pen(), std::make_pair(160, 100));
+    psp_sdl_set_window_scale(1);
 }
 
 TEST_F(LightPen, LeftButtonIsThePensPressAtItsPlace) {

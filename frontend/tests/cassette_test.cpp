@@ -16,6 +16,7 @@
 #include "frontend/settings.h"
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
+#include "host/notice.h"
 #include "machine/crc32.h"
 #include "machine/error.h"
 #include "machine/memory.h"
@@ -119,6 +120,32 @@ TEST_F(Cassette, LoadedStateRecordsOnlyAsTheSettingSays) {
     ASSERT_EQ(thom_load_state(), 0) << to7_error_msg;
     ASSERT_TRUE(write_byte('z'));
     EXPECT_EQ(contents("k7/tape.k7"), "AzCDEF");
+}
+
+// States are named after the file with its extension, so that tape.k7 and
+// a tape.sap keep apart; one saved under the old name still loads.
+TEST_F(Cassette, StatesTakeTheFilesNameWithItsExtension) {
+    ASSERT_EQ(thom_load_k7("k7/tape.k7", 0), 0);
+    thom_state_slot = 2;
+    thom_save_state_noticed();
+    EXPECT_TRUE(fs::is_regular_file("save/tape.k7_2.sta"));
+    EXPECT_FALSE(fs::exists("save/tape_2.sta"));
+    EXPECT_EQ(psp_notice_text(0), "State 2 saved");
+
+    fs::rename("save/tape.k7_2.sta", "save/tape_2.sta");
+    read_byte();
+    thom_load_state_noticed();
+    EXPECT_EQ(psp_notice_text(0), "State 2 loaded") << "from the old name";
+    EXPECT_EQ(read_byte(), 'A') << "at the state's place";
+
+    thom_state_slot = 3;
+    thom_load_state_noticed();
+    EXPECT_EQ(psp_notice_text(0), "No state in slot 3");
+    std::ofstream("save/tape.k7_3.sta", std::ios::binary) << "not a state";
+    thom_load_state_noticed();
+    EXPECT_EQ(psp_notice_text(0), to7_error_msg) << "the refusal's reason";
+    EXPECT_NE(std::string(to7_error_msg), "");
+    thom_state_slot = 0;
 }
 
 TEST_F(Cassette, TapeFromAnArchiveStaysReadOnly) {

@@ -17,11 +17,31 @@
 namespace controls_test {
 namespace {
 
+// On a desktop each button's line names the PC key that plays it.
 const char* const kLabels[] = {
-    "Skin     :", "Mapping  :", "Up       :", "Down     :", "Left     :", "Right    :", "X        :",
-    "A        :", "Y        :", "B        :", "LTrigger :", "RTrigger :", "JoyFire  :", "JoyUp    :",
-    "JoyDown  :", "JoyLeft  :", "JoyRight :", "Load Keyboard", "Save Keyboard", "Reset Keyboard", "Back to Menu",
+    "Skin     :",
+    "Mapping  :",
+    "Up       Up          :",
+    "Down     Down        :",
+    "Left     Left        :",
+    "Right    Right       :",
+    "X        Space       :",
+    "A        Escape      :",
+    "Y        Backspace   :",
+    "B        Return      :",
+    "LTrigger Page Up     :",
+    "RTrigger Page Down   :",
+    "JoyFire  Insert      :",
+    "JoyUp    Up          :",
+    "JoyDown  Down        :",
+    "JoyLeft  Left        :",
+    "JoyRight Right       :",
+    "Load Keyboard",
+    "Save Keyboard",
+    "Reset Keyboard",
+    "Back to Menu",
 };
+constexpr int kValueX = 148;
 int entry_y(int entry) { return entry <= 16 ? 15 + 10 * entry : 25 + 10 * entry; }
 
 // The entry drawn in white, or -1.
@@ -43,7 +63,7 @@ bool shows_value(int entry, const std::string& text) {
                  : entry == 1             ? psp_sdl_rgb(0, 255, 0)
                                           : psp_sdl_rgb(0, 176, 176);
     size_t width = entry == 1 ? 20 : entry >= 2 && entry <= 16 ? 12 : 0;
-    return shows_text(80, entry_y(entry), padded(text, width), colour);
+    return shows_text(kValueX, entry_y(entry), padded(text, width), colour);
 }
 
 class KbdMenu : public controls {
@@ -232,12 +252,16 @@ TEST_F(KbdMenu, StartPicksAKeyForTheSelectedSlotOnTheVirtualKeyboard) {
     EXPECT_EQ(psp_kbd_mapping[0], 52);  // M
 }
 
-TEST_F(KbdMenu, HoldingDownMovesAbout10TimesASecond) {
+// A desktop's key repeat: one step at the press, the next after 400 ms,
+// then one every 67 ms.
+TEST_F(KbdMenu, HoldingDownRepeatsAfterADelayLikeTheDesktop) {
     go_to(2);
     press(SDLK_DOWN);
-    wait(550);
+    wait(350);
+    check([] { EXPECT_EQ(selected_entry(), 3); });
+    wait(200);  // 550 ms: steps at 400, 467 and 533
     release(SDLK_DOWN);
-    check([] { EXPECT_EQ(selected_entry(), 8); });
+    check([] { EXPECT_EQ(selected_entry(), 6); });
     run();
 }
 

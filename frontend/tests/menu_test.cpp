@@ -168,6 +168,8 @@ TEST_F(Menus, CommandsNameTheCassetteOnlyWithBasic128AndNoDisk) {
     }
 }
 
+// A desktop's key repeat: a step at the press, the next after 400 ms, then
+// about 15 a second.
 TEST_F(Menus, VolumeStepsAtTheRepeatRateWhileBIsHeld) {
     const int before = gp2xGetSoundVolume();
     script s;
@@ -178,8 +180,8 @@ TEST_F(Menus, VolumeStepsAtTheRepeatRateWhileBIsHeld) {
     }).tap(SDLK_ESCAPE);
     s.run(psp_main_menu);
     const int steps = (gp2xGetSoundVolume() - before) / 2;
-    EXPECT_GE(steps, 6);
-    EXPECT_LE(steps, 8);
+    EXPECT_GE(steps, 9);
+    EXPECT_LE(steps, 11);
     for (int i = 0; i < steps; ++i)
         gp2xDecreaseVolume();
 }
@@ -217,13 +219,19 @@ TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
         .tap(SDLK_RETURN)
         .tap(SDLK_DOWN)
         .check([&] {
-            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), psp_sdl_rgb(0, 176, 176)));
-            EXPECT_TRUE(shows_text(0, 25, game, white()));
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), psp_sdl_rgb(0, 176, 176)));
+            EXPECT_TRUE(shows_text(10, 25, game, white()));
+            EXPECT_TRUE(shows_text(10, 3, "Folder: k7/", white())) << "the folder browsed";
+            EXPECT_TRUE(shows_text(200, 25, "Return: open, load", psp_sdl_rgb(0, 176, 176))) << "the keys that act";
+            EXPECT_TRUE(shows_text(200, 55, "Escape: cancel", psp_sdl_rgb(0, 176, 176)));
         })
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(shows_text(180, 70, "File loaded !", psp_sdl_rgb(255, 255, 0))); })
+        .check([] {
+            EXPECT_TRUE(shows_text(180, 70, "File loaded !", psp_sdl_rgb(255, 255, 0)));
+            EXPECT_TRUE(shows_text(180, 80, "Machine reset !", psp_sdl_rgb(255, 255, 0)));
+        })
         .tap(SDLK_RETURN)  // the browser again, in the same folder on the same line
-        .check([&] { EXPECT_TRUE(shows_text(0, 25, game, white())); })
+        .check([&] { EXPECT_TRUE(shows_text(10, 25, game, white())); })
         .tap(SDLK_ESCAPE)  // cancelled: no message
         .check([] {
             EXPECT_EQ(main_selected(), 4);
@@ -246,7 +254,7 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
         .tap(SDLK_PAGEDOWN)
         .check([] {
             EXPECT_TRUE(shows_text(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0)));
-            EXPECT_TRUE(shows_text(170, 80, "press X to confirm !", psp_sdl_rgb(255, 0, 0)));
+            EXPECT_TRUE(shows_text(170, 80, "press Space to confirm !", psp_sdl_rgb(255, 0, 0)));
         })
         .tap(SDLK_ESCAPE)  // anything but X keeps the file
         .check([] { EXPECT_TRUE(fs::exists("k7/a.k7")); })
@@ -254,14 +262,14 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
         .tap(SDLK_SPACE)
         .check([&] {
             EXPECT_FALSE(fs::exists("k7/a.k7"));
-            EXPECT_TRUE(shows_text(0, 25, "b.k7" + std::string(26, ' '), white())) << "the next file moved up";
-            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), cyan));
+            EXPECT_TRUE(shows_text(10, 25, "b.k7" + std::string(26, ' '), white())) << "the next file moved up";
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), cyan));
         })
         .tap(SDLK_PAGEDOWN)
         .tap(SDLK_SPACE)
         .check([] {
             EXPECT_FALSE(fs::exists("k7/b.k7"));
-            EXPECT_TRUE(shows_text(0, 15, ".." + std::string(28, ' '), white())) << "the selection stays in the list";
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), white())) << "the selection stays in the list";
         })
         .tap(SDLK_PAGEDOWN)  // ".." is no file: nothing to delete
         .check([] { EXPECT_FALSE(shows_text(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0))); })
@@ -273,7 +281,7 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
 TEST_F(Menus, ExitWaitsForX) {
     script s;
     s.select(15, kMainCount, main_selected).tap(SDLK_RETURN).check([] {
-        EXPECT_TRUE(shows_text(180, 70, "press X to confirm !", psp_sdl_rgb(255, 0, 0)));
+        EXPECT_TRUE(shows_text(174, 70, "press Space to confirm !", psp_sdl_rgb(255, 0, 0)));
     }).tap(SDLK_ESCAPE).tap(SDLK_ESCAPE);
     s.run(psp_main_menu);  // back from the menu: A did not confirm
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -294,13 +302,16 @@ TEST_F(Menus, SoftResetByTheRightTrigger) {
 }
 
 // The settings menu on its own.
+// A desktop's: no clock frequency, no render mode of a single value, and
+// the window's size.
 const char* const kSetLabels[] = {"Sound enable       :", "Active Joystick    :", "Speed limiter      :",
-                                  "Skip frame         :", "Display fps        :", "Render mode        :",
-                                  "Joystick as cursor :", "Clock frequency    :", "Basic version      :",
-                                  "Cassette           :", "Load settings",        "Save settings",
-                                  "Reset settings",       "Back to Menu"};
-constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 115, 125, 135, 155};
-constexpr int kSetCount = 14;
+                                  "Skip frame         :", "Display fps        :", "Joystick as cursor :",
+                                  "Basic version      :", "Cassette           :", "Window size        :",
+                                  "Load settings",        "Save settings",        "Reset settings",
+                                  "Back to Menu"};
+constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 115, 125, 145};
+constexpr int kSetCount = 13;
+constexpr int kSetCassette = 7, kSetWindow = 8, kSetSave = 10;
 
 bool set_shows(int item, const std::string& value) {
     return shows_text(10, kSetY[item], kSetLabels[item], white()) && shows_text(140, kSetY[item], value, white());
@@ -343,7 +354,7 @@ TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
     s.select(4, kSetCount, set_selected)
         .tap(SDLK_RETURN)
         .check([] { EXPECT_TRUE(set_shows(4, "yes ")); })
-        .select(11, kSetCount, set_selected)
+        .select(kSetSave, kSetCount, set_selected)
         .tap(SDLK_RETURN)
         .check([] { EXPECT_TRUE(shows_text(170, 110, "File saved !", psp_sdl_rgb(255, 255, 0))); })
         .tap(SDLK_ESCAPE);
@@ -354,14 +365,37 @@ TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
     EXPECT_EQ(THOM.thom_view_fps, 1) << "saving applies";
 }
 
+TEST_F(Menus, WindowSizeStepsRoundAndIsKeptInTheSettingsFile) {
+    script s;
+    s.select(kSetWindow, kSetCount, set_selected)
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "largest   ")); })
+        .tap(SDLK_SPACE)
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "4 times   ")); })
+        .taps(SDLK_RETURN, 3)
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "2 times   ")); })
+        .select(kSetSave, kSetCount, set_selected)
+        .tap(SDLK_RETURN)
+        .tap(SDLK_ESCAPE);
+    s.run(psp_settings_menu);
+    std::ifstream in("set/default.set");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("thom_window_scale=2\n"), std::string::npos) << text;
+    EXPECT_EQ(psp_sdl_window_view().scale, 2);
+    thom_default_settings();
+    EXPECT_EQ(THOM.thom_window_scale, 0);
+    EXPECT_EQ(thom_load_settings(), 0);
+    EXPECT_EQ(THOM.thom_window_scale, 2) << "read back from the file";
+    thom_default_settings();
+}
+
 TEST_F(Menus, CassetteSettingTogglesAndAppliesToTheLoadedTape) {
     std::ofstream("k7/t.k7", std::ios::binary) << "ABC";
     ASSERT_EQ(to7_LoadK7("k7/t.k7"), 0);
     script s;
-    s.select(9, kSetCount, set_selected)
-        .check([] { EXPECT_TRUE(set_shows(9, "read only ")); })
+    s.select(kSetCassette, kSetCount, set_selected)
+        .check([] { EXPECT_TRUE(set_shows(kSetCassette, "read only ")); })
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(set_shows(9, "writable  ")); })
+        .check([] { EXPECT_TRUE(set_shows(kSetCassette, "writable  ")); })
         .tap(SDLK_TAB);
     s.run(psp_settings_menu);
     EXPECT_EQ(THOM.thom_k7_writable, 1);

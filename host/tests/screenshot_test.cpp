@@ -16,6 +16,7 @@
 
 #include "frontend/thom.h"
 #include "host/draw.h"
+#include "host/notice.h"
 #include "host/tests/draw_support.h"
 
 namespace {
@@ -88,6 +89,18 @@ protected:
     }
     fs::path home;
 };
+
+// The picture's notice line names the file written, or says it was not.
+TEST_F(Screenshot, TheNoticeNamesTheFileWritten) {
+    take(0);
+    EXPECT_EQ(psp_notice_text(0), "Saved scr/screenshot_0.png");
+    take(1);
+    EXPECT_EQ(psp_notice_text(0), "Saved scr/screenshot_1.png");
+    EXPECT_EQ(psp_notice_text(PSP_NOTICE_MS + 1), "") << "gone after its two seconds";
+    fs::remove_all(home / "scr");
+    take(2);
+    EXPECT_EQ(psp_notice_text(0), "Could not write scr/screenshot_2.png");
+}
 
 TEST_F(Screenshot, PngIsTheScreenAsEightBitRgb) {
     psp_sdl_clear_screen(psp_sdl_rgb(0, 0, 255));

@@ -24,6 +24,15 @@ TEST(ErrorMessage, TextsAreTheFrenchOnesInLatin1) {
     }
 }
 
+// The terminal gets UTF-8; every Latin-1 letter becomes its two bytes.
+TEST(ErrorMessage, TerminalTextIsUtf8) {
+    ErrorMessage(ERR_UNSUPPORTED_DEVICE, nullptr);
+    EXPECT_EQ(to7_latin1_to_utf8(to7_error_msg), "Erreur: p\xC3\xA9riph\xC3\xA9rique non support\xC3\xA9.");
+    EXPECT_EQ(to7_latin1_to_utf8("plain ASCII"), "plain ASCII");
+    EXPECT_EQ(to7_latin1_to_utf8("\xA0\xFF"), "\xC2\xA0\xC3\xBF");
+    EXPECT_EQ(to7_latin1_to_utf8(""), "");
+}
+
 TEST(ErrorMessage, AppendsTheExtraTextAndCutsItToTheBuffer) {
     ErrorMessage(ERR_FILE_NOT_FOUND, "to770.rom");
     EXPECT_STREQ(to7_error_msg, "Erreur: impossible de trouver to770.rom");

@@ -1,5 +1,6 @@
 // to7-asm: assembles a 6809 source file into a raw binary image.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,9 @@ int usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails and is reported, and the
+    // temporary files are removed, instead of the signal ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     asm_options opt;
     std::string source, output, list_file, dep_file, symbol_file;
     std::optional<asm_k7_name> k7_name;

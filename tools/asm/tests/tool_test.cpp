@@ -129,6 +129,23 @@ TEST(Tool, AnOutputThatFailsLeavesEveryOldFile) {
     }
 }
 
+// A file-size limit makes the write fail: status 1, the old image kept and
+// no temporary file left, rather than the signal ending the tool mid-write.
+TEST(Tool, AFileSizeLimitFailsTheWriteAndKeepsTheOldImage) {
+    std::string dir = scratch_dir("tool_fsize");
+    write_text(dir + "/big.asm", "        ORG $0000\n        FILL $AA,32768\n");
+    write_text(dir + "/out.bin", "old image");
+    // ulimit -f counts blocks of 512 or 1024 bytes: far below 32 KB either way.
+    std::string cmd = "ulimit -f 4 && \"" + std::string(TO7_ASM) + "\" \"" + dir + "/big.asm\" -o \"" + dir +
+                      "/out.bin\" 2>\"" + dir + "/err.txt\"";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(read_text(dir + "/err.txt").find("to7-asm: cannot write "), std::string::npos) << read_text(dir + "/err.txt");
+    EXPECT_EQ(read_text(dir + "/out.bin"), "old image");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"big.asm", "err.txt", "out.bin"}));
+}
+
 TEST(Tool, FoldersAndLinksAsTheOutput) {
     std::string dir = scratch_dir("tool_outkind");
     write_text(dir + "/ok.asm", "        NOP\n");
