@@ -3,6 +3,7 @@
 // both are translated here, nowhere else.
 #include <fcntl.h>
 #include <stdarg.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,6 +238,11 @@ int ioctl(int fd, unsigned long request, ...) {
     void* arg = va_arg(ap, void*);
     va_end(ap);
     return static_cast<int>(kernel::call_with<kernel::nr_ioctl>(fd, request, arg));
+}
+
+// The debugger's prompt waits on its input with it.
+int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
+    return static_cast<int>(kernel::call_with<kernel::nr_poll>(fds, count, timeout_ms));
 }
 
 }  // extern "C"

@@ -53,6 +53,7 @@ enum call_number : int {
     nr_fsync = 118,
     nr_getdents = 141,
     nr_nanosleep = 162,
+    nr_poll = 168,
     nr_pread = 180,
     nr_getcwd = 183,
     nr_vfork = 190,

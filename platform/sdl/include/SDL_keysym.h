@@ -7,6 +7,7 @@ enum SDLKey : int {
     SDLK_BACKSPACE = 8,
     SDLK_TAB = 9,
     SDLK_RETURN = 13,
+    SDLK_PAUSE = 19,
     SDLK_ESCAPE = 27,
     SDLK_SPACE = 32,
     SDLK_BACKQUOTE = 96,
