@@ -38,7 +38,7 @@ struct sound_device {
     bool wide = false;     // 16-bit signed samples
     int channels = 1;
     bool playing = false;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};  // as the callback is served
 };
 sound_device loc_dsp;
 int (*loc_backlog)() = nullptr;
@@ -64,7 +64,7 @@ int frame_bytes() { return (loc_dsp.wide ? 2 : 1) * loc_dsp.channels; }
 
 // `count` samples from the callback, in the device's format.
 bool play(int count) {
-    loc_dsp.spec.callback(loc_dsp.spec.userdata, loc_samples.data(), count);
+    loc_dsp.format.callback(loc_dsp.format.userdata, loc_samples.data(), count);
     size_t n = 0;
     for (int k = 0; k < count; k++) {
         const uint8_t u = loc_samples[static_cast<size_t>(k)];
@@ -106,16 +106,16 @@ int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
     }
     sound_device d;
     d.fd = fd;
-    d.spec = *desired;
-    d.spec.silence = 0x80;
+    d.format = *desired;
+    d.format.silence = 0x80;
     // The fragments first: the driver fixes its buffer with the format.
     int fragments = kFragments << 16 | kFragmentLog2;
     d.clocked = set(fd, SNDCTL_DSP_SETFRAGMENT, fragments);
     if (d.clocked) {
-        int format = AFMT_U8, channels = 1, speed = desired->freq;
-        if (!set(fd, SNDCTL_DSP_SETFMT, format) || (format != AFMT_U8 && format != AFMT_S16_LE)) {
-            format = AFMT_S16_LE;
-            if (!set(fd, SNDCTL_DSP_SETFMT, format) || format != AFMT_S16_LE) {
+        int samples = AFMT_U8, channels = 1, speed = desired->freq;
+        if (!set(fd, SNDCTL_DSP_SETFMT, samples) || (samples != AFMT_U8 && samples != AFMT_S16_LE)) {
+            samples = AFMT_S16_LE;
+            if (!set(fd, SNDCTL_DSP_SETFMT, samples) || samples != AFMT_S16_LE) {
                 close(fd);
                 sdl_set_error("The sound device takes neither 8 nor 16-bit samples");
                 return -1;
@@ -127,13 +127,13 @@ int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
             sdl_set_error("The sound device refuses mono or stereo at this rate");
             return -1;
         }
-        d.wide = format == AFMT_S16_LE;
+        d.wide = samples == AFMT_S16_LE;
         d.channels = channels;
-        d.spec.freq = speed;
+        d.format.freq = speed;
     }
-    d.spec.size = d.spec.samples;
+    d.format.size = d.format.samples;
     loc_dsp = d;
-    if (obtained) *obtained = loc_dsp.spec;
+    if (obtained) *obtained = loc_dsp.format;
     return 0;
 }
 
