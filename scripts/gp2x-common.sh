@@ -112,10 +112,11 @@ gp2x_build_program() {
     cmake -S . -B "$gp2x_program_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$gp2x_toolchain" \
         -DTO7_RUNTIME_DIR="$gp2x_runtime" -DTO7_HANDHELD=ON -DTO7_SDL=ON -DTO7_DEVICE_SDL=ON >/dev/null
     cmake --build "$gp2x_program_build" -j "$gp2x_jobs" --target to7
-    # Checked with its symbols (the checks name the unwinder's routines),
-    # then stripped: the card holds the code alone.
-    gp2x_check_program "$gp2x_program_build/to7"
-    arm-none-eabi-strip -o "$gp2x_build/to7.gpe" "$gp2x_program_build/to7"
+    # Without its debugging sections, which are most of its size; the
+    # symbols stay, so that its disassembly tells code from data (and the
+    # checks can name the unwinder's routines).
+    arm-none-eabi-strip --strip-debug -o "$gp2x_build/to7.gpe" "$gp2x_program_build/to7"
+    gp2x_check_program "$gp2x_build/to7.gpe"
 }
 
 # The SD card's folder, $gp2x_build/package/to7-70, and its zip
