@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -92,6 +93,14 @@ uint32_t loc_axis_bits = 0;
 uint32_t loc_state_keys = 0;
 bool loc_break_key = false;
 bool loc_pad_in_use = false;  // the last button change came from a pad
+bool loc_key_struck = false;
+
+// Keys that change how the program runs, not what it is given.
+bool is_pace_key(SDLKey sym) {
+    return sym == kFullscreenKey || sym == SDLK_KP_PLUS || sym == SDLK_KP_MINUS ||
+           std::any_of(std::begin(kFastForwardKeys), std::end(kFastForwardKeys),
+                       [sym](const button_row& r) { return r.code == sym; });
+}
 
 std::span<const button_row> joystick_rows() {
     if (loc_numbering == gp2x_joystick_numbering::handheld) return kHandheld;
@@ -204,6 +213,7 @@ bool gp2x_apply_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (event.type == SDL_KEYDOWN && !is_pace_key(event.key.keysym.sym)) loc_key_struck = true;
         if (event.key.keysym.sym == kFullscreenKey) {
             if (event.type == SDL_KEYDOWN) psp_sdl_toggle_fullscreen();
             return false;
@@ -254,6 +264,12 @@ void gp2x_release_all() {
 void gp2xSetJoystickNumbering(gp2x_joystick_numbering numbering) {
     loc_numbering = numbering;
     loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
+}
+
+bool gp2x_take_key_strikes() {
+    const bool struck = loc_key_struck;
+    loc_key_struck = false;
+    return struck;
 }
 
 bool gp2x_take_break_key() {

@@ -37,6 +37,10 @@ uint32_t gp2x_take_state_keys();
 // Pause pressed since the last call: the debugger's break-in.
 bool gp2x_take_break_key();
 
+// A desktop key went down since the last call, whether or not it holds a
+// button; the full-screen, fast-forward and volume keys do not count.
+bool gp2x_take_key_strikes();
+
 // True on a desktop build (a PC keyboard, a window), false on the handheld.
 bool gp2x_on_desktop();
 

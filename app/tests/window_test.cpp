@@ -513,6 +513,25 @@ TEST_F(StartFileWindow, TheDemoRunsByItself) {
     EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
+// The same program named in run.txt: its own command, typed and entered.
+class RunTxtStartWindow : public StartFileWindow {
+protected:
+    void prepare() override {
+        FreeRomWindow::prepare();
+        std::ofstream(dir.path / "run.txt") << "demo=LOADM\"\",,R\n";
+    }
+};
+
+TEST_F(RunTxtStartWindow, TheCommandOfRunTxtIsEntered) {
+    // The start-up wait, the command typed and entered, the tape read.
+    ASSERT_TRUE(eventually(120s, [&] { return ball_in_window() >= 0; })) << "the demo shows its ball";
+    const std::optional<png_picture> shot = screenshot(4, 0);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_GE(ball_column(*shot, ball_line), 0) << "the demo shows its ball";
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
+}
+
 // The mouse as the light pen: the test ROM keeps a mark of 8 pixels where
 // the pen is, green while it is up and blue while it is pressed, on red.
 class PenWindow : public ProgramWindow {
@@ -590,6 +609,22 @@ int lines_with_text(const png_picture& pic) {
     return lines;
 }
 
+// The same, read off the window itself (which may be enlarged).
+int lines_with_text(const window_picture& pic) {
+    int lines = 0;
+    for (int y = 20; y < 220; ++y) {
+        const double fy = (y + 0.5) / 240;
+        const rgb first = pic.at(0.5 / 320, fy);
+        for (int px = 1; px < 320; ++px) {
+            if (!(pic.at((px + 0.5) / 320, fy) == first)) {
+                ++lines;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
 // The free ROM's command line, typed on from the desktop: HELP lists the
 // commands. An unknown command adds two text lines of 8 screen lines (its
 // message and the prompt); the list adds eight.
@@ -612,7 +647,17 @@ protected:
             if (still) break;
         }
         if (!before) return -1;
+        const std::optional<window_picture> shown = picture();
         keys(type);
+        // Any key stops a paste: the menu's Tab waits until the window shows
+        // the text (and goes on after a while if it never does).
+        if (shown) {
+            const int base = lines_with_text(*shown);
+            eventually(60s, [&] {
+                const std::optional<window_picture> now = picture();
+                return now && lines_with_text(*now) - base >= want;
+            });
+        }
         int added = -1;
         for (int tries = 0; tries < 20 && added < want; ++tries) {
             const std::optional<png_picture> after = screenshot(0, shot++);
