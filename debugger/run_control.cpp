@@ -34,9 +34,9 @@ void trace_line(int address, const uint8_t* buffer) {
     mc6809_GetRegs(&r);
     char text[64] = {};
     MC6809_Dasm(text, buffer, address, 2);
-    std::fprintf(S.trace, "%-40s A=%02X B=%02X X=%04X Y=%04X U=%04X S=%04X DP=%02X CC=%02X  %llu\n", text,
+    std::fprintf(S.trace, "%-40s A=%02X B=%02X X=%04X Y=%04X U=%04X S=%04X DP=%02X CC=%02X  %" PRIu64 "\n", text,
                  r.ar & 0xFF, r.br & 0xFF, r.xr & 0xFFFF, r.yr & 0xFFFF, r.ur & 0xFFFF, r.sr & 0xFFFF, r.dp & 0xFF,
-                 r.cc & 0xFF, static_cast<unsigned long long>(mc6809_clock()));
+                 r.cc & 0xFF, mc6809_clock());
 }
 
 // Why an instruction about to run is caught, or empty.
@@ -239,9 +239,7 @@ std::string where_now() {
     if (line >= TO7_LINES_PER_FRAME)
         line = TO7_LINES_PER_FRAME - 1;
     char text[96];
-    // %llu: the handheld's <cinttypes> has no PRIu64.
-    std::snprintf(text, sizeof text, "frame %llu line %llu cycle %llu", static_cast<unsigned long long>(frame),
-                  static_cast<unsigned long long>(line), static_cast<unsigned long long>(clock));
+    std::snprintf(text, sizeof text, "frame %" PRIu64 " line %" PRIu64 " cycle %" PRIu64, frame, line, clock);
     return text;
 }
 

@@ -2,8 +2,8 @@
 // own calls. newlib's open flags are BSD's and its stat has 64-bit times:
 // both are translated here, nowhere else.
 #include <fcntl.h>
-#include <stdarg.h>
 #include <poll.h>
+#include <stdarg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,17 +232,16 @@ ssize_t pread(int fd, void* buf, size_t n, off_t offset) {
                                                static_cast<long>(wide >> 32));
 }
 
+int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
+    return static_cast<int>(kernel::call_with<kernel::nr_poll>(fds, count, timeout_ms));
+}
+
 int ioctl(int fd, unsigned long request, ...) {
     va_list ap;
     va_start(ap, request);
     void* arg = va_arg(ap, void*);
     va_end(ap);
     return static_cast<int>(kernel::call_with<kernel::nr_ioctl>(fd, request, arg));
-}
-
-// The debugger's prompt waits on its input with it.
-int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
-    return static_cast<int>(kernel::call_with<kernel::nr_poll>(fds, count, timeout_ms));
 }
 
 }  // extern "C"

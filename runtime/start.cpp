@@ -2,11 +2,14 @@
 // argv and envp on the stack and no return address. The static
 // constructors run through __libc_init_array, which Debian's linux-crt0
 // leaves out; the destructors and stdio's flush run from exit().
+#include <reent.h>
+
 #include <cstdlib>
 
 extern "C" {
 extern char** environ;
 void __libc_init_array();
+void __sinit(struct _reent*);
 void __libc_fini_array();
 int main(int argc, char** argv, char** envp);
 
@@ -23,6 +26,9 @@ void* __dso_handle = nullptr;
     char** argv = reinterpret_cast<char**>(stack + 1);
     environ = argv + argc + 1;
     std::atexit(__libc_fini_array);
+    // newlib sets up stdin, stdout and stderr at their first use; a static
+    // initializer that keeps `stdout` would otherwise keep a stand-in.
+    __sinit(_REENT);
     __libc_init_array();
     std::exit(main(argc, argv, environ));
 }

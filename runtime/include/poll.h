@@ -1,4 +1,4 @@
-/* poll(2), which newlib lacks: the kernel's record and flags as they stand. */
+/* Waiting on descriptors, with Linux's structure and event bits. */
 #ifndef TO7_RUNTIME_POLL_H
 #define TO7_RUNTIME_POLL_H
 
@@ -11,7 +11,7 @@ struct pollfd {
     short events;
     short revents;
 };
-typedef unsigned int nfds_t;
+typedef unsigned long nfds_t;
 
 #define POLLIN 0x001
 #define POLLPRI 0x002

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -249,6 +250,19 @@ TEST_F(Runtime, ShellCommandsAndTheirExitStatus) {
     const int killed = std::system("kill -9 $$");
     EXPECT_TRUE(WIFSIGNALED(killed));
     EXPECT_EQ(WTERMSIG(killed), 9);
+}
+
+TEST_F(Runtime, PollSeesAReadableFileAndAClosedDescriptor) {
+    write_text(file("in"), "x");
+    std::FILE* in = std::fopen(file("in").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    pollfd p{fileno(in), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 1000), 1);
+    EXPECT_TRUE(p.revents & POLLIN);
+    std::fclose(in);
+    pollfd closed{fileno(in) + 100, POLLIN, 0};
+    EXPECT_EQ(poll(&closed, 1, 0), 1);
+    EXPECT_TRUE(closed.revents & POLLNVAL);
 }
 
 TEST_F(Runtime, ClockAndSleep) {
