@@ -236,6 +236,7 @@ int SDL_main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    gp2x_enter_program_folder(argc > 0 ? argv[0] : nullptr);
     // Past a file-size limit a write fails and the save says so, its
     // temporary file removed, instead of the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -27,6 +27,12 @@ int (*loc_volume)() = no_volume;
 
 void lock_audio() { SDL_LockAudio(); }
 void unlock_audio() { SDL_UnlockAudio(); }
+
+#ifdef TO7_DEVICE_SDL
+// A sound file (the handheld's test mode) takes the frames as they come; the
+// menus' pause holds nothing back to write.
+int ready_samples() { return shared_flag(*loc_paused) ? 0 : to7_sound_queue_length(); }
+#endif
 }  // namespace
 
 int InitSound() {
@@ -44,6 +50,9 @@ int InitSound() {
         std::exit(1);
     }
     to7_sound_set_lock(lock_audio, unlock_audio);
+#ifdef TO7_DEVICE_SDL
+    SDL_SetAudioBacklog(ready_samples);
+#endif
     std::memset(sdl_sound_buffer, 0, sizeof sdl_sound_buffer);
     SDL_PauseAudio(0);
     std::atomic_ref<int>(*loc_paused).store(0, std::memory_order_relaxed);

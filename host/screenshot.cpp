@@ -1,13 +1,20 @@
 // Screenshots: the display as a 320 x 240 RGB PNG file.
-#include <png.h>
-
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
+
+// One encoder on every build, the handheld's too, which has no libpng.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include "host/draw.h"
 #include "host/draw_surface.h"
@@ -48,33 +55,20 @@ bool grab_rgb(std::vector<uint8_t>& rgb) {
     return true;
 }
 
-// libpng reports errors by longjmp: errors end the write here, silently.
-[[noreturn]] void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_warned(png_structp, png_const_charp) {}
+struct png_sink {
+    std::FILE* file;
+    bool ok;
+};
 
-// The longjmp out of libpng lands in this frame, so nothing here may own a
-// resource or have a destructor.
+void write_bytes(void* context, void* data, int size) {
+    auto* sink = static_cast<png_sink*>(context);
+    if (sink->ok && std::fwrite(data, 1, static_cast<size_t>(size), sink->file) != static_cast<size_t>(size))
+        sink->ok = false;
+}
+
 bool write_png(std::FILE* file, const uint8_t* rgb) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < H; y++)
-        png_write_row(png, rgb + y * W * 3);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    png_sink sink{file, true};
+    return stbi_write_png_to_func(write_bytes, &sink, W, H, 3, rgb, W * 3) != 0 && sink.ok;
 }
 
 // Saved whole or not at all, so that a failed shot neither leaves a broken
@@ -95,14 +89,15 @@ bool shot_path(int id, char (&path)[kPathSize]) {
 // newest, so that a new run goes on from where the last one stopped.
 int first_free_shot() {
     int newest = -1;
-    std::filesystem::file_time_type newest_time{};
+    struct timespec newest_time{};
     for (int id = 0; id < kShots; id++) {
         char path[kPathSize];
         if (!shot_path(id, path)) return 0;
-        std::error_code ec;
-        const auto time = std::filesystem::last_write_time(path, ec);
-        if (ec) return id;
-        if (newest < 0 || time > newest_time) {
+        struct stat st{};
+        if (stat(path, &st) != 0) return id;
+        const struct timespec time = st.st_mtim;
+        if (newest < 0 || time.tv_sec > newest_time.tv_sec ||
+            (time.tv_sec == newest_time.tv_sec && time.tv_nsec > newest_time.tv_nsec)) {
             newest = id;
             newest_time = time;
         }

@@ -20,6 +20,8 @@ void gp2x_attach_reg_window(volatile uint16_t* window) {
     loc_gp2x_speed = 60;
 }
 
+volatile uint16_t* gp2x_reg_window() { return MEM_REG; }
+
 void set_speed_clock(int mhz) {
     if (!MEM_REG || mhz == loc_gp2x_speed)
         return;

@@ -2,6 +2,9 @@
 // the handheld build touches the hardware; elsewhere every call does nothing.
 #pragma once
 
+// The handheld's program works in its own folder, whichever the launcher
+// started it from; elsewhere the working directory is the user's.
+void gp2x_enter_program_folder(const char* argv0);
 void cpulcd_init();
 void cpulcd_deinit();
 void set_speed_clock(int mhz);

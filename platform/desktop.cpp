@@ -3,6 +3,7 @@
 // do nothing.
 #include "platform/clock.h"
 
+void gp2x_enter_program_folder(const char*) {}
 void cpulcd_init() {}
 void cpulcd_deinit() {}
 int gp2xInsmodMMUhack() { return 0; }

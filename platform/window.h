@@ -1,5 +1,6 @@
-// The clock register window the clock requests write. The handheld maps the
-// system-on-chip's registers here; tests attach 64 KB of plain memory.
+// The register window: the clock requests write it, the buttons are read
+// from it. The handheld maps the system-on-chip's registers here; tests
+// attach 64 KB of plain memory.
 #pragma once
 
 #include <cstdint>
@@ -9,3 +10,6 @@ inline constexpr int GP2X_REG_WINDOW_BYTES = 0x10000;
 // Null detaches: clock requests then do nothing. Attaching a window starts
 // again from the clock the processor was started with (60 MHz).
 void gp2x_attach_reg_window(volatile uint16_t* window);
+
+// The attached window, or null.
+volatile uint16_t* gp2x_reg_window();

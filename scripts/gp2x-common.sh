@@ -103,3 +103,39 @@ gp2x_check_program() {
     done
     echo "check: $name: static ARMv4T, old-ABI calls: $names"
 }
+
+# The program on the handheld's own devices (platform/sdl), a second project
+# on the same runtime in $gp2x_build/program: build-gp2x/to7.gpe, checked as
+# every handheld program is. Needs gp2x_configure's runtime first.
+gp2x_program_build=$gp2x_build/program
+gp2x_build_program() {
+    cmake -S . -B "$gp2x_program_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$gp2x_toolchain" \
+        -DTO7_RUNTIME_DIR="$gp2x_runtime" -DTO7_HANDHELD=ON -DTO7_SDL=ON -DTO7_DEVICE_SDL=ON >/dev/null
+    cmake --build "$gp2x_program_build" -j "$gp2x_jobs" --target to7
+    # Without its debugging sections, which are most of its size; the
+    # symbols stay, so that its disassembly tells code from data (and the
+    # checks can name the unwinder's routines).
+    arm-none-eabi-strip --strip-debug -o "$gp2x_build/to7.gpe" "$gp2x_program_build/to7"
+    gp2x_check_program "$gp2x_build/to7.gpe"
+}
+
+# The SD card's folder, $gp2x_build/package/to7-70, and its zip
+# $gp2x_build/to7-70-gp2x.zip. The artwork, our ROMs and the demos come from
+# the desktop's build in the folder given (its programs draw and assemble
+# them), which is built as far as they need.
+gp2x_package() {
+    local desktop=$1
+    cmake -S . -B "$desktop" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$desktop" -j "$gp2x_jobs" --target to7_skins to7_background to7_icon free_software
+    local stage=$gp2x_build/package folder=$gp2x_build/package/to7-70
+    rm -rf "$stage"
+    mkdir -p "$folder"/{k7,disk,kbd,set,scr,memo7,save}
+    cp "$gp2x_build/to7.gpe" "$desktop/to7.png" "$desktop/background.png" "$folder/"
+    cp "$desktop"/free/to770.rom "$desktop"/free/cd90-640.rom "$folder/"
+    cp "$desktop/free/k7/demo.k7" "$folder/k7/"
+    cp "$desktop/free/disk/demo.sap" "$folder/disk/"
+    cp -r "$desktop/graphics" "$folder/graphics"
+    cp assets/help.txt assets/run.txt assets/gp2x/README-GP2X.txt "$folder/"
+    rm -f "$gp2x_build/to7-70-gp2x.zip"
+    (cd "$stage" && zip -qr -X "$gp2x_build/to7-70-gp2x.zip" to7-70)
+}
