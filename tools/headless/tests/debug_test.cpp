@@ -19,7 +19,7 @@ struct Debugger : ::testing::Test {
 
     // The runner on the program, the script given, symbols loaded, at most
     // `frames` frames so that a session gone wrong ends.
-    outcome session(const std::string& script, std::vector<std::string> more = {}, int frames = 200) {
+    run_result session(const std::string& script, std::vector<std::string> more = {}, int frames = 200) {
         const fs::path file = tmp.path / "script.txt";
         std::ofstream(file) << script;
         std::vector<std::string> args = {"--dir",    DEBUG_DIR, "--bench", "--symbols", std::string(DEBUG_DIR) + "/program.sym",
@@ -28,7 +28,7 @@ struct Debugger : ::testing::Test {
         return run(args);
     }
 
-    outcome run(const std::vector<std::string>& args) {
+    run_result run(const std::vector<std::string>& args) {
         return run_program(RUNNER, args);
     }
 };
@@ -44,7 +44,7 @@ void expect_in_order(const std::string& out, const std::vector<std::string>& tex
 }
 
 TEST_F(Debugger, StopsBeforeTheFirstInstructionAndQuits) {
-    const outcome o = session("regs\nquit\n");
+    const run_result o = session("regs\nquit\n");
     EXPECT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"11 symbols from", "[frame 0 line 0 cycle 0] the machine stands before its first instruction",
                             "reset:\n=> E800  10 CE 9F 00     LDS  #9F00",
@@ -53,7 +53,7 @@ TEST_F(Debugger, StopsBeforeTheFirstInstructionAndQuits) {
 }
 
 TEST_F(Debugger, BreakpointOnASymbolThenRunToTheReturn) {
-    const outcome o = session("b addup\nc\nregs\nfinish\nregs\nc\nq\n");
+    const run_result o = session("b addup\nc\nregs\nfinish\nregs\nc\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"breakpoint 1 at $E833 <addup>\n",
                             "] breakpoint 1 at $E833 <addup>\naddup:\n=> E833  8B 02           ADDA #02",
@@ -64,7 +64,7 @@ TEST_F(Debugger, BreakpointOnASymbolThenRunToTheReturn) {
 }
 
 TEST_F(Debugger, NextStepsOverTheCallAndStepGoesIntoIt) {
-    const outcome o = session("b main\nc\ns\nn\nregs\nd\nb main\nc\ns\ns\nregs\nq\n");
+    const run_result o = session("b main\nc\ns\nn\nregs\nd\nb main\nc\ns\ns\nregs\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"] breakpoint 1 at $E81D <main>", "] step\n=> E81F  BD E8 33        JSR  >E833      <addup>",
                             "] back from the call at $E822 <after>", "A=06 ", "PC=E822",
@@ -74,7 +74,7 @@ TEST_F(Debugger, NextStepsOverTheCallAndStepGoesIntoIt) {
 
 TEST_F(Debugger, WatchpointCatchesTheWriteAndNamesTheInstruction) {
     // Past the start's CLR of the same byte, the first write is the total's.
-    const outcome o = session("b main\nc\nwa total\nc\nregs\nx total 1\nq\n");
+    const run_result o = session("b main\nc\nwa total\nc\nregs\nx total 1\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"watchpoint 2: writes of $6101-$6101",
                             "] watchpoint 2: $06 written at $6101 (was $00) by the instruction at $E822 <after>\n"
@@ -83,7 +83,7 @@ TEST_F(Debugger, WatchpointCatchesTheWriteAndNamesTheInstruction) {
 }
 
 TEST_F(Debugger, ReadWatchAndRangesAndConditions) {
-    const outcome o = session("rw $60FF +2\nc\nd\nb after if [ticks] == 2 && A == 6\nc\np [ticks]\nq\n");
+    const run_result o = session("rw $60FF +2\nc\nd\nb after if [ticks] == 2 && A == 6\nc\np [ticks]\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"watchpoint 1: reads of $60FF-$6100",
                             // the interrupt handler's INC reads the count first
@@ -93,7 +93,7 @@ TEST_F(Debugger, ReadWatchAndRangesAndConditions) {
 }
 
 TEST_F(Debugger, BreaksOnTheTimersInterrupt) {
-    const outcome o = session("catch irq\nc\nregs\nc\nq\n");
+    const run_result o = session("catch irq\nc\nregs\nc\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     // The timer counts 20000 cycles from its start in the first frame.
     expect_in_order(o.out, {"caught: irq", "[frame 1 line 1 ", "] IRQ: entry through $FFF8 to $E83C <irq>\nirq:\n=> E83C",
@@ -103,7 +103,7 @@ TEST_F(Debugger, BreaksOnTheTimersInterrupt) {
 // Code stored in RAM and run there: each kind of instruction caught stops
 // before it runs, and not again on the way on.
 TEST_F(Debugger, CatchesSoftwareInterruptsIllegalOpcodesAndTraps) {
-    const outcome o = session("catch swi swi2 swi3 illegal trap\n"
+    const run_result o = session("catch swi swi2 swi3 illegal trap\n"
                               "poke $7000 3F\nr pc 7000\nc\nregs\n"
                               "poke $7010 10 3F\nr pc 7010\nc\n"
                               "poke $7020 11 3F\nr pc 7020\nc\n"
@@ -118,7 +118,7 @@ TEST_F(Debugger, CatchesSoftwareInterruptsIllegalOpcodesAndTraps) {
 }
 
 TEST_F(Debugger, RegistersAndMemorySetAndSeen) {
-    const outcome o = session("b after\nc\nr a 41 x=5000 CC $01\nregs\np D\npoke total 7 8\nx total 2\n"
+    const run_result o = session("b after\nc\nr a 41 x=5000 CC $01\nregs\np D\npoke total 7 8\nx total 2\n"
                               "fill $6200 $6203 #255\nx $6200 4\ns 2\nx $5000 1\nregs\nr q 1\nr a 100\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"A=41 B=1F X=5000 Y=0000 U=0000 S=9F00 DP=00 CC=01 -------C PC=E822",
@@ -130,7 +130,7 @@ TEST_F(Debugger, RegistersAndMemorySetAndSeen) {
 }
 
 TEST_F(Debugger, DisassemblyNamesSymbols) {
-    const outcome o = session("b addup\nc\ndis\ndis main 3\nq\n");
+    const run_result o = session("b addup\nc\ndis\ndis main 3\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"keep:\n   E82F  8D 09           BSR  >E83A      <twice>\n",
                             "addup:\n=> E833  8B 02           ADDA #02\n", "   E835  8D 01           BSR  >E838      <inner>",
@@ -140,7 +140,7 @@ TEST_F(Debugger, DisassemblyNamesSymbols) {
 
 TEST_F(Debugger, FramesCyclesTraceAndStates) {
     const fs::path trace = tmp.path / "trace.txt", state = tmp.path / "two.sta";
-    const outcome o = session("fr 2\nsave " + state.string() + "\ncy 500\ntrace " + trace.string() +
+    const run_result o = session("fr 2\nsave " + state.string() + "\ncy 500\ntrace " + trace.string() +
                               "\ns 3\ntrace off\nfr 1\nload " + state.string() + "\nregs\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"[frame 2 line 0 cycle 39938] frames run", "state saved in", "] cycles run",
@@ -151,7 +151,7 @@ TEST_F(Debugger, FramesCyclesTraceAndStates) {
 }
 
 TEST_F(Debugger, MistakesAreSaidAndTheSessionGoesOn) {
-    const outcome o = session("bogus\nb nowhere\nb 12345\nwa $6100 $60FF\ns 0\nsave /nonexistent/dir/x.sta\n"
+    const run_result o = session("bogus\nb nowhere\nb 12345\nwa $6100 $60FF\ns 0\nsave /nonexistent/dir/x.sta\n"
                               "symbols /nonexistent.sym\nb main if (A\nregs\nq\n");
     ASSERT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"bogus: no such command (help lists them)", "no register or symbol is called \"nowhere\"",
@@ -161,11 +161,11 @@ TEST_F(Debugger, MistakesAreSaidAndTheSessionGoesOn) {
 }
 
 TEST_F(Debugger, TheScriptsEndLeavesTheRunToItsOptions) {
-    const outcome o = session("b addup\nc\n", {}, 5);
+    const run_result o = session("b addup\nc\n", {}, 5);
     EXPECT_EQ(o.status, 0) << o.err;
     expect_in_order(o.out, {"] breakpoint 1 at $E833 <addup>"});
     EXPECT_EQ(o.out.find("the run ends"), std::string::npos) << "past the script, the debugger is gone";
-    const outcome limited = session("c\n", {}, 5);
+    const run_result limited = session("c\n", {}, 5);
     expect_in_order(limited.out, {"the run ends after frame 4"});
 }
 
@@ -184,7 +184,7 @@ TEST_F(Debugger, SamePictureAndSoundWithAndWithoutIt) {
     const std::string often = "b irq\nc\nc\nc\ns 50\nn\nfinish\nd\nwa total\nc\nc\nd\ncatch irq\nc\nfr 3\ncy 12345\nc\n"
                               "uncatch\nc\n";
     for (const auto& [name, script] : {std::pair{"never", never}, {"often", often}}) {
-        const outcome o = session(script, outputs(name), 40);
+        const run_result o = session(script, outputs(name), 40);
         ASSERT_EQ(o.status, 0) << name << o.err;
         EXPECT_NE(o.out.find("the run ends after frame 39"), std::string::npos) << name << o.out;
         EXPECT_EQ(slurp_bytes(tmp.path / (std::string(name) + ".png")), slurp_bytes(tmp.path / "plain.png")) << name;

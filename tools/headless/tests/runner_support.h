@@ -63,7 +63,7 @@ public:
 };
 
 // What a run of the runner gave: its exit status and its two streams.
-struct outcome {
+struct run_result {
     int status = -1;
     std::string out;
     std::string err;
@@ -71,14 +71,14 @@ struct outcome {
 
 // Runs the runner from `cwd` with the given arguments and no input. Bounded,
 // so that a run that blocks fails its test instead of hanging it.
-inline outcome run_program(const std::string& program, const std::vector<std::string>& args,
+inline run_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const fs::path& cwd = fs::current_path()) {
     scratch tmp;
     std::string cmd = "cd " + quoted(cwd.string()) + " && timeout 120 " + quoted(program);
     for (const auto& a : args)
         cmd += " " + quoted(a);
     cmd += " </dev/null >" + quoted((tmp.path / "out").string()) + " 2>" + quoted((tmp.path / "err").string());
-    outcome o;
+    run_result o;
     const int raw = std::system(cmd.c_str());
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     o.out = slurp(tmp.path / "out");

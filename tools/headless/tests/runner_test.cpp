@@ -22,7 +22,7 @@ namespace {
 
 using namespace runner_test;
 
-outcome run(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path()) {
+run_result run(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path()) {
     return run_program(RUNNER, args, cwd);
 }
 
@@ -41,7 +41,7 @@ const std::string keys = KEYS_DIR;
 
 TEST(Runner, PictureOfTheVideoWrites) {
     scratch tmp;
-    const outcome o = run({"--dir", video, "--frames", "20", "--png", (tmp.path / "p.png").string()});
+    const run_result o = run({"--dir", video, "--frames", "20", "--png", (tmp.path / "p.png").string()});
     ASSERT_EQ(o.status, 0) << o.err;
     picture pic;
     ASSERT_TRUE(read_png((tmp.path / "p.png").string(), pic));
@@ -62,25 +62,25 @@ TEST(Runner, PictureOfTheVideoWrites) {
 
 TEST(Runner, RelativeOutputNamesStayWhereTheRunnerStarted) {
     scratch tmp;
-    const outcome o = run({"--dir", video, "--frames", "1", "--png", "rel.png"}, tmp.path);
+    const run_result o = run({"--dir", video, "--frames", "1", "--png", "rel.png"}, tmp.path);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(fs::exists(tmp.path / "rel.png"));
     EXPECT_FALSE(fs::exists(fs::path(video) / "rel.png"));
 }
 
 TEST(Runner, MachineWithoutTheControllerRomSaysSoAndRuns) {
-    const outcome o = run({"--dir", video, "--frames", "1"});
+    const run_result o = run({"--dir", video, "--frames", "1"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "Erreur: impossible de trouver cd90-640.rom\n");
     EXPECT_EQ(o.err, "");
 
-    const outcome both = run({"--dir", DISK_DIR, "--frames", "1"});
+    const run_result both = run({"--dir", DISK_DIR, "--frames", "1"});
     EXPECT_EQ(both.status, 0);
     EXPECT_EQ(both.out, "") << "both ROMs present: nothing to say";
 }
 
 TEST(Runner, MemoryDumpLines) {
-    const outcome o = run({"--dir", video, "--frames", "20", "--dump", "6100:20", "--dump", "FFF8:$18"});
+    const run_result o = run({"--dir", video, "--frames", "20", "--dump", "6100:20", "--dump", "FFF8:$18"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(dump_line(o.out, "6100"), "6100: 5A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(dump_line(o.out, "6110"), "6110: 00 00 00 00");
@@ -112,7 +112,7 @@ TEST(Runner, KeysArePressedAndReleasedAtTheirFrames) {
             args.push_back("--key");
             args.push_back(k);
         }
-        const outcome o = run(args);
+        const run_result o = run(args);
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(dump_line(o.out, "6100"), c.rows) << c.keys[0];
         if (!c.log.empty()) {
@@ -123,7 +123,7 @@ TEST(Runner, KeysArePressedAndReleasedAtTheirFrames) {
 
 TEST(Runner, TypedTextFollowsTheTypingRhythm) {
     const auto typed = [&](const std::string& text, int frames) {
-        const outcome o = run({"--dir", keys, "--frames", std::to_string(frames), "--type", text, "--dump", "6100:8",
+        const run_result o = run({"--dir", keys, "--frames", std::to_string(frames), "--type", text, "--dump", "6100:8",
                                "--dump", "6200:10"});
         EXPECT_EQ(o.status, 0) << o.err;
         return o.out;
@@ -143,17 +143,17 @@ TEST(Runner, CartridgeFromTheOptionOrTheDefaultFile) {
     fs::copy_file(fs::path(COPY_DIR) / "to770.rom", dir.path / "to770.rom");
     const std::string expected = "6100: C3 A7 10 01 54 45 53 54 20 43 41 52 54 52 49 44";
 
-    const outcome none = run({"--dir", dir.path.string(), "--frames", "2", "--dump", "6100:16"});
+    const run_result none = run({"--dir", dir.path.string(), "--frames", "2", "--dump", "6100:16"});
     ASSERT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(dump_line(none.out, "6100"), "6100: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
 
-    const outcome given = run({"--dir", dir.path.string(), "--cart", CART_FILE, "--frames", "2", "--dump", "6100:16"});
+    const run_result given = run({"--dir", dir.path.string(), "--cart", CART_FILE, "--frames", "2", "--dump", "6100:16"});
     ASSERT_EQ(given.status, 0) << given.err;
     EXPECT_EQ(dump_line(given.out, "6100"), expected);
 
     fs::create_directory(dir.path / "memo7");
     fs::copy_file(CART_FILE, dir.path / "memo7" / "basic128.m7");
-    const outcome by_default = run({"--dir", dir.path.string(), "--frames", "2", "--dump", "6100:16"});
+    const run_result by_default = run({"--dir", dir.path.string(), "--frames", "2", "--dump", "6100:16"});
     ASSERT_EQ(by_default.status, 0) << by_default.err;
     EXPECT_EQ(dump_line(by_default.out, "6100"), expected);
 }
@@ -164,7 +164,7 @@ TEST(Runner, CassetteAndDiskThroughTheirOptions) {
     for (size_t i = 0; i < tape.size(); ++i)
         tape[i] = static_cast<char>(i + 1);
     std::ofstream(tmp.path / "t.k7", std::ios::binary).write(tape.data(), static_cast<std::streamsize>(tape.size()));
-    const outcome k7 = run({"--dir", K7_DIR, "--k7", (tmp.path / "t.k7").string(), "--frames", "3", "--dump",
+    const run_result k7 = run({"--dir", K7_DIR, "--k7", (tmp.path / "t.k7").string(), "--frames", "3", "--dump",
                             "6080:4", "--dump", "6100:4", "--dump", "6190:8"});
     ASSERT_EQ(k7.status, 0) << k7.err;
     EXPECT_EQ(dump_line(k7.out, "6080"), "6080: 00 97 80 AA") << "151 bytes, then status $80";
@@ -175,13 +175,13 @@ TEST(Runner, CassetteAndDiskThroughTheirOptions) {
     image[media_test::at(1, 3) + 9] ^= 0x80;
     std::ofstream(tmp.path / "d.sap", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    const outcome sap =
+    const run_result sap =
         run({"--dir", DISK_DIR, "--sap", (tmp.path / "d.sap").string(), "--frames", "3", "--dump", "6090:16"});
     ASSERT_EQ(sap.status, 0) << sap.err;
     EXPECT_EQ(dump_line(sap.out, "6090"), "6090: 00 00 01 08 01 01 01 10 00 00 00 44 01 01 00 00");
 
     // With a disk in drive 1 too, its drive check succeeds.
-    const outcome two = run({"--dir", DISK_DIR, "--sap", (tmp.path / "d.sap").string(), "--sap1",
+    const run_result two = run({"--dir", DISK_DIR, "--sap", (tmp.path / "d.sap").string(), "--sap1",
                              (tmp.path / "d.sap").string(), "--frames", "3", "--dump", "6090:16"});
     ASSERT_EQ(two.status, 0) << two.err;
     EXPECT_EQ(dump_line(two.out, "6090"), "6090: 00 00 01 08 01 01 00 00 00 00 00 44 01 01 00 00");
@@ -195,7 +195,7 @@ TEST(Runner, TwoFaceRawDiskFillsBothDrives) {
     for (size_t i = 0; i < raw.size(); ++i)
         raw[i] = static_cast<char>(i / 256);  // each sector numbered by its place
     std::ofstream(tmp.path / "d.fd", std::ios::binary).write(raw.data(), static_cast<std::streamsize>(raw.size()));
-    const outcome fd = run({"--dir", DISK_DIR, "--sap", (tmp.path / "d.fd").string(), "--frames", "3", "--dump",
+    const run_result fd = run({"--dir", DISK_DIR, "--sap", (tmp.path / "d.fd").string(), "--frames", "3", "--dump",
                             "6090:8", "--dump", "6200:2", "--dump", "6300:2"});
     ASSERT_EQ(fd.status, 0) << fd.err;
     EXPECT_EQ(dump_line(fd.out, "6090"), "6090: 00 00 00 00 01 01 00 00")
@@ -204,7 +204,7 @@ TEST(Runner, TwoFaceRawDiskFillsBothDrives) {
     EXPECT_EQ(dump_line(fd.out, "6300"), "6300: 12 12");
 
     std::ofstream(tmp.path / "short.fd", std::ios::binary).write(raw.data(), 1000);
-    const outcome bad = run({"--dir", DISK_DIR, "--sap", (tmp.path / "short.fd").string(), "--frames", "1"});
+    const run_result bad = run({"--dir", DISK_DIR, "--sap", (tmp.path / "short.fd").string(), "--frames", "1"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("163840 ou 327680 octets"), std::string::npos) << bad.err;
 }
@@ -222,7 +222,7 @@ TEST(Runner, TapeIsRecordedOntoOnlyWhenAskedAndAStateFollowsTheSetting) {
         std::ofstream(tape, std::ios::binary).flush();
         std::vector<std::string> args = {"--dir", K7_WRITE_DIR, "--bench", "--frames", "3", "--dump", "6080:2"};
         args.insert(args.end(), extra.begin(), extra.end());
-        const outcome o = run(args);
+        const run_result o = run(args);
         EXPECT_EQ(o.status, 0) << o.err;
         return std::pair{dump_line(o.out, "6080"), slurp(tape)};
     };
@@ -232,7 +232,7 @@ TEST(Runner, TapeIsRecordedOntoOnlyWhenAskedAndAStateFollowsTheSetting) {
 
     // A state saved before the first frame with the tape writable.
     std::ofstream(tape, std::ios::binary).flush();
-    const outcome saved = run({"--dir", K7_WRITE_DIR, "--frames", "0", "--k7", tape.string(), "--k7-writable",
+    const run_result saved = run({"--dir", K7_WRITE_DIR, "--frames", "0", "--k7", tape.string(), "--k7-writable",
                                "--save-state", state + "@0"});
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(recorded({"--load-state", state}), (result{"6080: 00 80", ""}));
@@ -241,7 +241,7 @@ TEST(Runner, TapeIsRecordedOntoOnlyWhenAskedAndAStateFollowsTheSetting) {
     // Only a .k7 is recorded onto: asked for another file, the runner says so.
     const fs::path notes = tmp.path / "notes.txt";
     std::ofstream(notes) << "keep\n";
-    const outcome other = run({"--dir", K7_WRITE_DIR, "--frames", "3", "--k7", notes.string(), "--k7-writable"});
+    const run_result other = run({"--dir", K7_WRITE_DIR, "--frames", "3", "--k7", notes.string(), "--k7-writable"});
     EXPECT_EQ(other.status, 1);
     EXPECT_NE(other.err.find("--k7-writable"), std::string::npos) << other.err;
     EXPECT_EQ(slurp(notes), "keep\n");
@@ -255,7 +255,7 @@ TEST(Runner, FifoFolderOrDeviceGivenAsAnInputIsRefusedAtOnce) {
     for (const char* option : {"--k7", "--sap", "--sap1", "--cart", "--load-state"}) {
         for (const std::string& name : {(tmp.path / "fifo").string(), (tmp.path / "folder").string(),
                                        std::string("/dev/zero")}) {
-            const outcome o = run({"--dir", DISK_DIR, "--frames", "1", option, name});
+            const run_result o = run({"--dir", DISK_DIR, "--frames", "1", option, name});
             EXPECT_EQ(o.status, 1) << option << " " << name;
             EXPECT_NE(o.err.find(name + ": Erreur: ce n'est pas un fichier ordinaire."), std::string::npos)
                 << option << " " << name << ": " << o.err;
@@ -266,7 +266,7 @@ TEST(Runner, FifoFolderOrDeviceGivenAsAnInputIsRefusedAtOnce) {
 TEST(Runner, SoundIsWrittenAsWave) {
     scratch tmp;
     const std::string wav = (tmp.path / "s.wav").string();
-    const outcome o = run({"--dir", SOUND_DIR, "--frames", "10", "--wav", wav});
+    const run_result o = run({"--dir", SOUND_DIR, "--frames", "10", "--wav", wav});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string w = slurp(wav);
     ASSERT_EQ(w.size(), 44u + 10 * 882);
@@ -299,7 +299,7 @@ TEST(Runner, SoundIsWrittenAsWave) {
 TEST(Runner, TraceHasOneLinePerInstruction) {
     scratch tmp;
     const std::string trace = (tmp.path / "t.txt").string();
-    const outcome o = run({"--dir", video, "--frames", "1", "--trace", trace});
+    const run_result o = run({"--dir", video, "--frames", "1", "--trace", trace});
     ASSERT_EQ(o.status, 0) << o.err;
     std::ifstream in(trace);
     std::string first, second;
@@ -316,7 +316,7 @@ TEST(Runner, TraceHasOneLinePerInstruction) {
 }
 
 TEST(Runner, BenchReportsSpeed) {
-    const outcome o = run({"--dir", video, "--frames", "30", "--bench"});
+    const run_result o = run({"--dir", video, "--frames", "30", "--bench"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(std::regex_search(o.out, std::regex("30 frames in [0-9.]+ s: [0-9.]+ frames/s, [0-9.]+ emulated MHz, "
                                                     "[0-9]+ emulated cycles")))
@@ -325,14 +325,14 @@ TEST(Runner, BenchReportsSpeed) {
 
 TEST(Runner, ExitStatuses) {
     scratch empty;
-    const outcome no_rom = run({"--dir", empty.path.string(), "--frames", "1"});
+    const run_result no_rom = run({"--dir", empty.path.string(), "--frames", "1"});
     EXPECT_EQ(no_rom.status, 1);
     EXPECT_EQ(no_rom.err, "Erreur: impossible de trouver to770.rom\n");
 
-    const outcome missing_cart = run({"--dir", video, "--cart", (empty.path / "none.m7").string()});
+    const run_result missing_cart = run({"--dir", video, "--cart", (empty.path / "none.m7").string()});
     EXPECT_EQ(missing_cart.status, 1);
     EXPECT_NE(missing_cart.err.find("none.m7"), std::string::npos);
-    const outcome bad_sap = run({"--dir", video, "--sap", CART_FILE});
+    const run_result bad_sap = run({"--dir", video, "--sap", CART_FILE});
     EXPECT_EQ(bad_sap.status, 1);
     EXPECT_NE(bad_sap.err.find("Erreur: mauvais format de fichier."), std::string::npos);
 
@@ -340,7 +340,7 @@ TEST(Runner, ExitStatuses) {
          {std::vector<std::string>{"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"},
           {"--key", "NOKEY@1"}, {"--key", "A"}, {"--key", "A@1+0"}, {"--type", "RUN"}, {"--dump", "6100"},
           {"--dump", "10000:1"}, {"stray"}}) {
-        const outcome o = run(args);
+        const run_result o = run(args);
         EXPECT_EQ(o.status, 2) << args[0];
         EXPECT_NE(o.err.find("usage: to7-headless"), std::string::npos) << args[0];
         EXPECT_EQ(o.out, "");
@@ -368,14 +368,14 @@ TEST(Runner, FramesOutsideTheRunAreErrors) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--dir", keys, "--bench"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const outcome o = run(args);
+        const run_result o = run(args);
         EXPECT_EQ(o.status, 2) << c.says;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("usage: to7-headless"), std::string::npos) << o.err;
         EXPECT_FALSE(fs::exists(later)) << c.says;
     }
     // At the state's own frame, a run of no frames saves it again.
-    const outcome same = run({"--dir", keys, "--load-state", state, "--frames", "10", "--save-state", later + "@10"});
+    const run_result same = run({"--dir", keys, "--load-state", state, "--frames", "10", "--save-state", later + "@10"});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(slurp(later), slurp(state));
 }
@@ -385,7 +385,7 @@ TEST(Runner, LongTextIsTypedWhole) {
     // Each character takes 12 frames: the 129th goes down before frame 1536.
     std::string text(128, 'A');
     text.append("B@0");
-    const outcome o = run({"--dir", keys, "--bench", "--frames", "1540", "--type", text, "--dump", "6100:8"});
+    const run_result o = run({"--dir", keys, "--bench", "--frames", "1540", "--type", text, "--dump", "6100:8"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(dump_line(o.out, "6100"), "6100: FF FF FF FF FB FF FF FF") << "B held";
 }
@@ -393,11 +393,11 @@ TEST(Runner, LongTextIsTypedWhole) {
 TEST(Runner, TextWithCharactersWithoutAKeyIsRefused) {
     for (const auto& [text, named] : {std::pair<std::string, std::string>{"run@0", "'r'"}, {"RUN{@3", "'{'"},
                                       {"A\xff@0", "\\xFF"}}) {
-        const outcome o = run({"--type", text, "--frames", "1"});
+        const run_result o = run({"--type", text, "--frames", "1"});
         EXPECT_EQ(o.status, 2) << text;
         EXPECT_NE(o.err.find("no key for the character " + named), std::string::npos) << o.err;
     }
-    const outcome ok = run({"--dir", keys, "--type", "RUN\\n@0", "--frames", "1"});
+    const run_result ok = run({"--dir", keys, "--type", "RUN\\n@0", "--frames", "1"});
     EXPECT_EQ(ok.status, 0) << ok.err;
 }
 
