@@ -9,12 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/screen.h"
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/vkbd.h"
+#include "debugger/debugger.h"
+#include "debugger/prompt.h"
 #include "frontend/commands.h"
 #include "frontend/fmgr.h"
 #include "frontend/hand_down.h"
@@ -47,33 +51,57 @@ void cleanup_output() {
     gp2x_return_to_launcher();
 }
 
-constexpr const char* kUsage = "usage: to7 [FILE]\n"
-                               "  FILE: a cassette (.k7, or a .zip holding one), a disk (.sap) or a cartridge\n"
-                               "  (.m7) to load and start at once\n";
+constexpr const char* kUsage = "usage: to7 [--debug [--symbols FILE]] [FILE]\n"
+                               "  FILE: a cassette (.k7, or a .zip holding one), a disk (.sap or .fd) or a\n"
+                               "  cartridge (.m7) to load and start at once\n"
+                               "  --debug: the debugger's prompt in this terminal, the machine stopped at\n"
+                               "  its start; Pause in the window breaks in\n"
+                               "  --symbols FILE: names for it, as to7-asm --symbols writes them\n";
 
-// The file named on the command line, checked before any window opens.
-const char* start_file(int argc, char** argv) {
+struct command_line {
+    const char* file = nullptr;
+    bool debug = false;
+    const char* symbols = nullptr;
+};
+
+[[noreturn]] void usage_error() {
+    std::fputs(kUsage, stderr);
+    std::exit(2);
+}
+
+// The options and the file named on the command line, checked before any
+// window opens.
+command_line parse_command_line(int argc, char** argv) {
+    command_line c;
     int first = 1;
-    if (first < argc && std::string_view(argv[first]) == "--")
-        ++first;  // a file whose name starts with "-" follows
-    else if (first < argc && (std::string_view(argv[first]) == "--help" || std::string_view(argv[first]) == "-h")) {
-        std::fputs(kUsage, stdout);
-        std::exit(0);
-    } else if (first < argc && argv[first][0] == '-') {
-        std::fputs(kUsage, stderr);
-        std::exit(2);
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        const std::string_view a = argv[first];
+        if (a == "--") {
+            ++first;  // a file whose name starts with "-" follows
+            break;
+        }
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        if (a == "--debug")
+            c.debug = true;
+        else if (a == "--symbols" && first + 1 < argc)
+            c.symbols = argv[++first];
+        else
+            usage_error();
     }
+    if (c.symbols && !c.debug)
+        usage_error();
     if (first >= argc)
-        return nullptr;
-    if (argc - first > 1) {
-        std::fputs(kUsage, stderr);
-        std::exit(2);
-    }
+        return c;
+    if (argc - first > 1)
+        usage_error();
     const char* path = argv[first];
     if (thom_start_file_kind(path) == FMGR_FORMAT_NONE) {
         // A file the program cannot take is 1, as one that is missing; 2 is a
         // wrong command line.
-        std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap or .m7 file\n", path);
+        std::fprintf(stderr, "to7: %s: not a .k7, .zip, .sap, .fd or .m7 file\n", path);
         std::exit(1);
     }
     to7_open_failure why{};
@@ -82,7 +110,8 @@ const char* start_file(int argc, char** argv) {
         std::fprintf(stderr, "to7: %s: %s\n", path, reason);
         std::exit(1);
     }
-    return path;
+    c.file = path;
+    return c;
 }
 
 // Loaded as the file browser loads it; started as the main menu would
@@ -99,10 +128,67 @@ void open_start_file(const char* path) {
 // request) reaches the button poll, which ends the program as Exit does.
 int HandleEvents() { return psp_update_keys(); }
 
+void run_frame_output() {
+    RefreshScreen();
+    HandleEvents();
+    to7_sound_mute(psp_fast_forward());
+    PlaySoundBuffer();
+}
+
+volatile std::sig_atomic_t loc_interrupted = 0;
+void on_interrupt(int) { loc_interrupted = 1; }
+
+// While the debugger holds the machine: the window shows it as it stands and
+// closing it ends the program; the sound is held.
+void stopped_machine_pass() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            psp_sdl_exit(0);
+    }
+    RefreshScreen();
+}
+
+// The frame loop under the debugger: its prompt in the terminal while the
+// machine is stopped, the frames run as always otherwise. Ctrl+C in the
+// terminal or Pause in the window stops it at the end of a frame.
+[[noreturn]] void debug_loop(const char* symbols) {
+    dbg_init(stdout);
+    if (symbols)
+        dbg_load_symbols(symbols);
+    std::signal(SIGINT, on_interrupt);
+    dbg_stop_now("the machine stands before its first instruction");
+    for (;;) {
+        if (dbg_stopped()) {
+            THOM.audio_paused = 1;
+            std::string line;
+            const int got = dbg_prompt_poll("(to7) ", line, 1000 / 50);
+            if (got < 0 || (got == 1 && dbg_command(line) == DBG_QUIT)) {
+                dbg_prompt_close();
+                psp_sdl_exit(0);
+            }
+            if (dbg_stopped())
+                stopped_machine_pass();
+            continue;
+        }
+        THOM.audio_paused = 0;
+        const int complete = to7_RunFrame();
+        if (complete) {
+            run_frame_output();
+            if (gp2x_take_break_key() || loc_interrupted) {
+                loc_interrupted = 0;
+                dbg_stop_now("interrupted");
+            }
+        }
+        dbg_after_run(complete);
+    }
+}
+
 }  // namespace
 
 int SDL_main(int argc, char** argv) {
-    const char* file = start_file(argc, argv);
+    const command_line options = parse_command_line(argc, argv);
+    const char* file = options.file;
     THOM = THOM_t{};
     if (!getcwd(THOM.home_dir, sizeof THOM.home_dir)) {
         // Every file of the user's is named from here: a cut path would name
@@ -140,13 +226,12 @@ int SDL_main(int argc, char** argv) {
     if (file)
         open_start_file(file);
 
+    if (options.debug)
+        debug_loop(options.symbols);
     // The pace comes from the speed limiter in RefreshScreen.
     for (;;) {
         to7_DoFrame();
-        RefreshScreen();
-        HandleEvents();
-        to7_sound_mute(psp_fast_forward());
-        PlaySoundBuffer();
+        run_frame_output();
     }
 }
 

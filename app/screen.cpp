@@ -28,6 +28,10 @@ int cur_num_frame = 0;
 uint32_t next_sec_clock = 0;
 bool loc_counting = false;  // next_sec_clock holds a deadline
 
+// The frame-rate field: "FPS:" and any count an int holds.
+constexpr int kFpsX = 15;
+constexpr int kFpsChars = 15;
+
 // While fast-forward is held one frame in eight is presented, counted apart
 // from the skip setting's countdown so that it resumes where it was.
 constexpr int kFastForwardPresented = 8;
@@ -96,9 +100,12 @@ void present() {
         vkbd_render();
     }
     if (THOM.thom_view_fps) {
-        char text[16];
+        // The band is not redrawn each frame: a shorter count must blank
+        // the digits of a longer one (fast-forward runs past 1000).
+        char text[kFpsChars + 1];
         std::snprintf(text, sizeof text, "FPS:%3d", THOM.thom_current_fps);
-        psp_sdl_fill_print(15, 0, text, psp_sdl_rgb(255, 255, 255), 0);
+        psp_sdl_fill_rectangle(kFpsX, 0, kFpsChars * psp_font_width - 1, psp_font_height - 1, 0, 0);
+        psp_sdl_fill_print(kFpsX, 0, text, psp_sdl_rgb(255, 255, 255), 0);
     }
     psp_kbd_display_active_mapping();
     pc_keyboard_display();

@@ -1,12 +1,12 @@
 # to7_assemble(<target> SOURCE <file.asm> OUTPUT <file> [ORG <hex>] [SIZE <n>]
-#              [FILL <byte>] [LIST <file>] [DEFINES NAME=VALUE ...])
+#              [FILL <byte>] [LIST <file>] [SYMBOLS <file>] [DEFINES NAME=VALUE ...])
 #
 # Assembles a 6809 source at build time with to7-asm. The command re-runs when
 # the source, any .asm/.inc file of its folder, any file it includes, or the
 # assembler change. Relative SOURCE paths are taken from the calling folder,
-# relative OUTPUT and LIST paths from its build folder.
+# relative OUTPUT, LIST and SYMBOLS paths from its build folder.
 function(to7_assemble target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SOURCE;OUTPUT;ORG;SIZE;FILL;LIST" "DEFINES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SOURCE;OUTPUT;ORG;SIZE;FILL;LIST;SYMBOLS" "DEFINES")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "to7_assemble: unexpected arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -35,6 +35,11 @@ function(to7_assemble target)
     get_filename_component(list_file "${ARG_LIST}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
     list(APPEND args --list "${list_file}")
     list(APPEND outputs "${list_file}")
+  endif()
+  if(ARG_SYMBOLS)
+    get_filename_component(symbols_file "${ARG_SYMBOLS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    list(APPEND args --symbols "${symbols_file}")
+    list(APPEND outputs "${symbols_file}")
   endif()
   foreach(def IN LISTS ARG_DEFINES)
     list(APPEND args -D "${def}")

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -41,8 +42,9 @@ constexpr button_row kKeyboard[] = {
 constexpr SDLKey kFullscreenKey = SDLK_F11;
 constexpr SDLKey kSaveStateKey = SDLK_F5;
 constexpr SDLKey kLoadStateKey = SDLK_F8;
+constexpr SDLKey kBreakKey = SDLK_PAUSE;
 // Fast-forward keys hold no button: they stay out of the mapping layers.
-constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0}, {SDLK_F9, 0}};
+constexpr button_row kFastForwardKeys[] = {{SDLK_BACKQUOTE, 0, "Grave"}, {SDLK_F9, 0, "F9"}};
 
 // The handheld's joystick 0: eight stick positions, then its buttons.
 constexpr button_row kHandheld[] = {
@@ -89,7 +91,16 @@ uint32_t loc_joy_rows = 0;
 uint32_t loc_hat_bits = 0;
 uint32_t loc_axis_bits = 0;
 uint32_t loc_state_keys = 0;
+bool loc_break_key = false;
 bool loc_pad_in_use = false;  // the last button change came from a pad
+bool loc_key_struck = false;
+
+// Keys that change how the program runs, not what it is given.
+bool is_pace_key(SDLKey sym) {
+    return sym == kFullscreenKey || sym == SDLK_KP_PLUS || sym == SDLK_KP_MINUS ||
+           std::any_of(std::begin(kFastForwardKeys), std::end(kFastForwardKeys),
+                       [sym](const button_row& r) { return r.code == sym; });
+}
 
 std::span<const button_row> joystick_rows() {
     if (loc_numbering == gp2x_joystick_numbering::handheld) return kHandheld;
@@ -202,6 +213,7 @@ bool gp2x_apply_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (event.type == SDL_KEYDOWN && !is_pace_key(event.key.keysym.sym)) loc_key_struck = true;
         if (event.key.keysym.sym == kFullscreenKey) {
             if (event.type == SDL_KEYDOWN) psp_sdl_toggle_fullscreen();
             return false;
@@ -209,6 +221,10 @@ bool gp2x_apply_event(const SDL_Event& event) {
         if (event.key.keysym.sym == kSaveStateKey || event.key.keysym.sym == kLoadStateKey) {
             if (event.type == SDL_KEYDOWN)
                 loc_state_keys |= event.key.keysym.sym == kSaveStateKey ? GP2X_STATE_SAVE : GP2X_STATE_LOAD;
+            return false;
+        }
+        if (event.key.keysym.sym == kBreakKey) {
+            loc_break_key = loc_break_key || event.type == SDL_KEYDOWN;
             return false;
         }
         if (set_row(kFastForwardKeys, loc_fast_forward_rows, event.key.keysym.sym, event.type == SDL_KEYDOWN))
@@ -248,6 +264,18 @@ void gp2x_release_all() {
 void gp2xSetJoystickNumbering(gp2x_joystick_numbering numbering) {
     loc_numbering = numbering;
     loc_joy_rows = loc_hat_bits = loc_axis_bits = 0;
+}
+
+bool gp2x_take_key_strikes() {
+    const bool struck = loc_key_struck;
+    loc_key_struck = false;
+    return struck;
+}
+
+bool gp2x_take_break_key() {
+    const bool pressed = loc_break_key;
+    loc_break_key = false;
+    return pressed;
 }
 
 uint32_t gp2x_take_state_keys() {

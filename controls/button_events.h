@@ -34,6 +34,12 @@ void gp2x_release_all();
 inline constexpr uint32_t GP2X_STATE_SAVE = 0x1;
 inline constexpr uint32_t GP2X_STATE_LOAD = 0x2;
 uint32_t gp2x_take_state_keys();
+// Pause pressed since the last call: the debugger's break-in.
+bool gp2x_take_break_key();
+
+// A desktop key went down since the last call, whether or not it holds a
+// button; the full-screen, fast-forward and volume keys do not count.
+bool gp2x_take_key_strikes();
 
 // True on a desktop build (a PC keyboard, a window), false on the handheld.
 bool gp2x_on_desktop();

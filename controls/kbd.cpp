@@ -46,6 +46,14 @@ int command_index = 0;
 int command_mode = 0;
 int command_thom_pending = 0;
 int command_thom_key = 0;
+// A paste (any length) stops at a key or button pressed while it types;
+// the menu's commands run to their end.
+bool command_is_paste = false;
+uint32_t command_paste_buttons = 0;  // held at the paste's last pass: only a new press stops it
+void (*command_paste_stopped)() = nullptr;
+// The volume keys, and both together as fast-forward, speed a paste up or
+// down: they do not stop it.
+constexpr uint32_t kPasteKeepingButtons = GP2X_FAST_FORWARD_BUTTONS;
 
 kbd_front_end loc_front_end{};
 void (*loc_main_menu)() = nullptr;  // null: the front end's
@@ -93,9 +101,28 @@ void startup_pass() {
     menu_and_release_all();
 }
 
+void stop_typing() {
+    if (command_thom_pending) press_key(command_thom_key, 0);
+    command_keys.clear();
+    command_mode = command_index = command_thom_pending = command_thom_key = 0;
+    command_is_paste = false;
+}
+
+// A press that stops a paste does nothing else: it counts as already down.
+bool paste_stopped(const gp2xCtrlData& sample) {
+    const uint32_t pressed = sample.Buttons & ~command_paste_buttons & ~kPasteKeepingButtons;
+    command_paste_buttons = sample.Buttons;
+    if (!gp2x_take_key_strikes() && pressed == 0) return false;
+    stop_typing();
+    loc_button_data = sample;
+    if (command_paste_stopped) command_paste_stopped();
+    return true;
+}
+
 void command_pass() {
     gp2xCtrlData sample;
     gp2xCtrlPeekBufferPositive(&sample);
+    if (command_is_paste && paste_stopped(sample)) return;
     uint32_t now = sample.TimeStamp;
     // Right after a reset the ROM does not read the keys yet: the first of
     // a loading command typed then would be lost.
@@ -108,8 +135,7 @@ void command_pass() {
         return;
     }
     if (command_index >= static_cast<int>(command_keys.size())) {
-        command_keys.clear();
-        command_mode = command_index = command_thom_pending = command_thom_key = 0;
+        stop_typing();
         return;
     }
     // As an unsigned byte: $FF is a character without a key, not the cursor keys' -1.
@@ -231,16 +257,26 @@ void psp_kbd_set_typing(const to7_typing& typing) {
     command_thom_pending = key >= 0 ? 1 : 0;
     command_thom_key = key >= 0 ? key : 0;
     loc_last_event_time = psp_ticks_ms() * 1000u - typing.since_step_us;
+    // A state does not say whether its typing was a paste: a text longer
+    // than a command can only be one, and only a long one needs stopping.
+    command_is_paste = command_mode && command_keys.size() > size_t{kCommandSize};
+    command_paste_buttons = loc_button_data.Buttons;
+    gp2x_take_key_strikes();
 }
 
 void psp_kbd_run_command(const char* text) {
     psp_kbd_run_text(std::string_view(text, std::min(std::strlen(text), size_t{kCommandSize})));
+    command_is_paste = false;
 }
 
-void psp_kbd_run_text(std::string_view text) {
+void psp_kbd_run_text(std::string_view text, void (*stopped)()) {
     command_keys = text;
     command_index = command_thom_pending = command_thom_key = 0;
     command_mode = 1;
+    command_is_paste = true;
+    command_paste_buttons = loc_button_data.Buttons;
+    command_paste_stopped = stopped;
+    gp2x_take_key_strikes();  // the keys that asked for the paste are not to stop it
 }
 
 void psp_kbd_wait_no_button() {
@@ -276,6 +312,7 @@ void psp_kbd_reset_pass() {
     psp_kbd_presses = {};
     command_keys.clear();
     command_mode = command_index = command_thom_pending = command_thom_key = 0;
+    command_is_paste = false;
     loc_last_event_time = 0;
     vkbd_mode = 0;
     layers_off();

@@ -23,8 +23,10 @@ extern uint32_t loc_last_event_time;  // shared with the virtual keyboard
 int psp_update_keys();
 void thom_decode_key(int slot, int pressed);
 void psp_kbd_run_command(const char* text);  // the first 128 characters
-// Queues all of `text` (a paste), typed as a command is.
-void psp_kbd_run_text(std::string_view text);
+// Queues all of `text` (a paste), typed as a command is, until a key or a
+// button other than the volume keys goes down: the rest is then dropped
+// and `stopped` (if any) is called.
+void psp_kbd_run_text(std::string_view text, void (*stopped)() = nullptr);
 // What is still to be typed of the queued command ("" when nothing is).
 std::string psp_kbd_queued_command();
 // The typing in progress, for a saved state, and back from a loaded one;

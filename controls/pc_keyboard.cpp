@@ -122,7 +122,7 @@ void paste() {
     }
     const std::string command = pc_text_command(clip.text);
     if (command.empty()) return show_message("Nothing to paste");
-    psp_kbd_run_text(command);
+    psp_kbd_run_text(command, [] { show_message("Paste stopped"); });
 }
 
 void display(band_spot& spot) {

@@ -26,6 +26,7 @@ extern uint64_t run_until;
 extern uint64_t run_limit;
 void set_timer_deadline(uint64_t time);
 extern void (*TimerCallback)(void*);
+extern void (*interrupt_hook)(int vector);
 extern void* timer_data;
 
 extern MC6809_INTERFACE bus;

@@ -190,6 +190,7 @@ void irq_entry() {
     cpu_clock += 7;
     ccrest |= CC_I;
     pc = bus.LoadWord(0xFFF8);
+    if (interrupt_hook) interrupt_hook(0xFFF8);
 }
 
 constinit const std::array<handler, 768> code = decoded_cells(std::make_index_sequence<768>{});

@@ -57,3 +57,19 @@ void mc6809_GetRegs(MC6809_REGS* regs);
 void mc6809_SetRegs(const MC6809_REGS* regs, int mask);
 int mc6809_StepExec(unsigned int n);
 int mc6809_TimeExec(uint64_t until);
+
+// For a debugger, which wraps the callbacks only while it watches something,
+// so that a run it does not stop is the run without it.
+// The callbacks in force; replacing them keeps the clock, timer and registers.
+void mc6809_GetInterface(MC6809_INTERFACE* interface);
+void mc6809_SetInterface(const MC6809_INTERFACE* interface);
+// Called from a callback: mc6809_TimeExec and mc6809_StepExec return before
+// their next step. From FetchInstr with `discard` set, the instruction just
+// fetched does not run at all and PC stays on it (once per fetch); otherwise
+// the current instruction completes. A discarded fetch counts as a step.
+void mc6809_StopExec(int discard);
+// 1 from a mc6809_StopExec until mc6809_TakeStop, which clears it.
+int mc6809_TakeStop();
+// Called after each interrupt entry with the vector's address, before the
+// handler's first instruction is fetched; nullptr (the default) for none.
+void mc6809_SetInterruptHook(void (*hook)(int vector));

@@ -27,6 +27,7 @@ void no_timer(void*) {}
 // callback cannot crash the step.
 void (*TimerCallback)(void*) = no_timer;
 void* timer_data = nullptr;
+void (*interrupt_hook)(int) = nullptr;
 
 MC6809_INTERFACE bus{};
 void (*fetch_instr)(int, uint8_t*) = nullptr;
@@ -63,6 +64,15 @@ void mc6809_Init(const MC6809_INTERFACE* interface) {
     cpu_clock = 0;
     set_timer_deadline(MC6809_TIMER_DISARMED);
 }
+
+void mc6809_GetInterface(MC6809_INTERFACE* interface) { *interface = bus; }
+
+void mc6809_SetInterface(const MC6809_INTERFACE* interface) {
+    bus = *interface;
+    fetch_instr = bus.FetchInstr;
+}
+
+void mc6809_SetInterruptHook(void (*hook)(int)) { interrupt_hook = hook; }
 
 void mc6809_Reset() {
     dp = 0;

@@ -5,6 +5,13 @@ using namespace mc6809_core;
 
 namespace {
 
+// What a discarded fetch runs in its place: an illegal opcode of one byte
+// and no cycles, which changes nothing but PC, moved back one beforehand.
+constexpr int kDiscarded = 0x05;
+static_assert(taille[kDiscarded] == 1 && cpu_cycles[kDiscarded] == 0 && !mc6809_is_instruction(kDiscarded));
+
+bool stop_requested = false;
+
 // Interrupt, fetch, decode and execute: the step after the timer check.
 inline void execute() {
     if (mc6809_irq && !(ccrest & CC_I)) irq_entry();
@@ -19,9 +26,25 @@ inline void step() {
 
 }  // namespace
 
+void mc6809_StopExec(int discard) {
+    stop_requested = true;
+    run_until = run_limit = 0;
+    if (discard) {
+        pc = (pc - 1) & 0xFFFF;
+        fetch_buffer[0] = kDiscarded;
+    }
+}
+
+int mc6809_TakeStop() {
+    const bool stopped = stop_requested;
+    stop_requested = false;
+    return stopped ? 1 : 0;
+}
+
 int mc6809_StepExec(unsigned int n) {
     uint64_t start = cpu_clock;
-    for (unsigned int i = 0; i < n; ++i) step();
+    run_until = ~uint64_t{0};
+    for (unsigned int i = 0; i < n && run_until != 0; ++i) step();
     return int(uint32_t(cpu_clock - start));
 }
 
@@ -31,12 +54,12 @@ int mc6809_TimeExec(uint64_t until) {
     run_limit = cpu_timer < until ? cpu_timer : until;
     while (cpu_clock < until) {
         // Below run_limit the timer is not due; callbacks that re-arm it
-        // move run_limit with it.
+        // move run_limit with it, and a stop sets it to 0.
         while (cpu_clock < run_limit) {
             execute();
             ++steps;
         }
-        if (cpu_clock >= until) break;
+        if (cpu_clock >= until || stop_requested) break;
         step();
         ++steps;
     }

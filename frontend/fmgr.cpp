@@ -145,8 +145,8 @@ int psp_fmgr_getExtId(const char* name) {
     struct {
         const char* ext;
         int id;
-    } constexpr ids[] = {{".k7", FMGR_FORMAT_K7}, {".sap", FMGR_FORMAT_SAP}, {".kbd", FMGR_FORMAT_KBD},
-                         {".zip", FMGR_FORMAT_ZIP}, {".set", FMGR_FORMAT_SET}};
+    } constexpr ids[] = {{".k7", FMGR_FORMAT_K7},   {".sap", FMGR_FORMAT_SAP}, {".fd", FMGR_FORMAT_SAP},
+                         {".kbd", FMGR_FORMAT_KBD}, {".zip", FMGR_FORMAT_ZIP}, {".set", FMGR_FORMAT_SET}};
     for (const auto& e : ids) {
         if (strcasecmp(dot, e.ext) == 0)
             return e.id;
@@ -200,6 +200,9 @@ int psp_fmgr_get_dir_list(const char* dir, int max, std::vector<std::string>& na
 int psp_file_request(std::string& out, std::string& dir) {
     std::string current = dir;
     std::vector<fmgr_entry> list = fmgr_list(current, user_file_format);
+    // A selection kept from a longer list starts again at the top.
+    if (selection >= static_cast<int>(list.size()))
+        selection = 0;
     int first = 0;
     psp_menu_filter filter;
     shown_list = &list;

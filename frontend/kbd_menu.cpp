@@ -47,6 +47,7 @@ int cur_menu_id = MENU_LOAD;
 int menu_kbd_selected = KBD_UNASSIGNED;  // -1 plain, -2 L, -3 R
 kbd_table loc_kbd_mapping, loc_kbd_mapping_L, loc_kbd_mapping_R;
 bool loc_picking = false;
+int loc_skin_on_entry = -1;  // A drops a skin change with the other edits
 
 kbd_table& shown_layer() {
     if (menu_kbd_selected == KBD_LTRIGGER_MAPPING) return loc_kbd_mapping_L;
@@ -195,6 +196,10 @@ turn act(uint32_t buttons, uint32_t& remembered) {
     } else if (buttons & BTN_DOWN) {
         cur_menu_id = cur_menu_id < MENU_COUNT - 1 ? cur_menu_id + 1 : 0;
     } else if (buttons & BTN_A) {
+        if (psp_kbd_skin != loc_skin_on_entry) {
+            psp_kbd_skin = loc_skin_on_entry;
+            vkbd_change_skin();
+        }
         psp_kbd_wait_no_button();
         return turn::leave;
     } else if (buttons & BTN_SELECT) {
@@ -245,6 +250,7 @@ void psp_display_screen_kbd_menu() {
 void psp_keyboard_menu() {
     psp_kbd_wait_no_button();
     copy_from_live();
+    loc_skin_on_entry = psp_kbd_skin;
     loc_picking = false;
     uint32_t remembered = 0, remembered_time = 0;
     // A desktop's key repeat for the lines; the keyboard picker keeps its own pace.

@@ -101,7 +101,7 @@ void psp_display_screen_menu() {
         psp_sdl_back2_print(menu_list[i].x, menu_list[i].y, menu_list[i].label, colour);
         char value[8] = "";
         if (i == MENU_SCREENSHOT)
-            value_text(value, 4, THOM.psp_screenshot_id);
+            value_text(value, 4, psp_sdl_next_screenshot_id());
         else if (i == MENU_VOLUME)
             value_text(value, 4, gp2xGetSoundVolume());
         else if (i == MENU_REWIND)

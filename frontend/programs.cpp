@@ -20,6 +20,7 @@ namespace {
 
 bool loc_k7_in_archive = false;  // the tape is a copy already removed: nothing recorded could be kept
 bool loc_k7_kept = false;        // that copy has been written out again for the saved states to name
+bool loc_own_cartridge = false;  // a cartridge of the user's is in the port, not the BASIC of the setting
 // The kept copy's name: the archive's name and the tape's CRC-32, so that
 // two tapes never share one, whatever their members are called.
 std::string loc_k7_kept_name;
@@ -42,11 +43,10 @@ std::string without_extension(const std::string& path) {
 void enter_program_files(const std::string& image_path) {
     update_save_name(without_extension(image_path).c_str());
     thom_set_state_name(image_path.c_str());
-    char path[THOM_TEXT_SIZE];
-    if (thom_program_path(path, "kbd", ".kbd") && thom_file_exists(path))
-        psp_kbd_load_mapping(path);
-    if (thom_program_path(path, "set", ".set"))
-        loc_thom_load_settings(path, false);
+    // Nothing of the program before: a program without files of its own
+    // starts from the defaults.
+    thom_kbd_load();
+    thom_load_program_settings();
 }
 
 void enter_program(const std::string& image_path, int basic) {
@@ -158,7 +158,7 @@ void thom_state_loaded() {
 }
 
 int thom_load_sap(const char* path, int drive) {
-    if (!fits(path) || to7_LoadDisk(drive, path) != 0)
+    if (!fits(path) || to7_InsertDisk(drive, path) != 0)
         return 1;
     // A second disk for the program already running: nothing else changes.
     if (drive != 0)
@@ -172,6 +172,7 @@ int thom_load_m7(const char* path) {
     if (!fits(path) || to7_LoadMemo7(path) == 0)
         return 1;
     // The cartridge is the program: the BASIC settings do not replace it.
+    loc_own_cartridge = true;
     enter_program_files(path);
     to7_ColdReset();
     to7_SetK7Counter(0);
@@ -179,12 +180,13 @@ int thom_load_m7(const char* path) {
 }
 
 void thom_set_basic_mode(int mode) {
-    if (mode == THOM.thom_basic_128) {
+    if (mode == THOM.thom_basic_128 && !loc_own_cartridge) {
         to7_Reset();
         to7_SetK7Counter(0);
         return;
     }
     THOM.thom_basic_128 = mode;
+    loc_own_cartridge = false;
     to7_LoadMemo7(mode ? BASIC_128 : BASIC_1_0);
     to7_ColdReset();
     to7_SetK7Counter(0);

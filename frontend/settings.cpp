@@ -49,6 +49,28 @@ bool starts_with_ignoring_case(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+constexpr const char* kDefaultName = "default";
+
+int loc_file_basic = -1;  // the BASIC version the last settings file read names
+
+// "<home_dir>/<folder>/<name><extension>", refused when it does not fit.
+bool home_path(char (&path)[THOM_TEXT_SIZE], const char* folder, const char* name, const char* extension) {
+    const int n = std::snprintf(path, sizeof path, "%s/%s/%s%s", THOM.home_dir, folder, name, extension);
+    return n >= 0 && n < THOM_TEXT_SIZE;
+}
+
+// The built-in values of what a settings file holds, apart from the frame
+// skip, the BASIC version, the cassette setting and the window size.
+void builtin_settings() {
+    THOM.psp_active_joystick = 0;
+    thom_set_setting(&THOM_t::thom_snd_enable, 1);
+    THOM.thom_speed_limiter = 50;
+    THOM.thom_render_mode = 0;
+    THOM.psp_joystick_cursor = 0;
+    THOM.psp_cpu_clock = 200;
+    THOM.thom_view_fps = 0;
+}
+
 }  // namespace
 
 void thom_set_setting(int THOM_t::*field, int value) {
@@ -62,17 +84,11 @@ void thom_set_k7_writable(int writable) {
 }
 
 void thom_default_settings() {
-    THOM.psp_active_joystick = 0;
-    thom_set_setting(&THOM_t::thom_snd_enable, 1);
-    THOM.thom_speed_limiter = 50;
-    thom_audio_resume();
-    THOM.thom_render_mode = 0;
-    THOM.psp_joystick_cursor = 0;
-    THOM.psp_cpu_clock = 200;
-    THOM.thom_view_fps = 0;
+    builtin_settings();
     THOM.thom_window_scale = 0;
     psp_sdl_set_window_scale(THOM.thom_window_scale);
     thom_set_k7_writable(0);
+    thom_audio_resume();
     THOM.psp_screenshot_id = 0;
     psp_sdl_reset_screenshot_cycle();  // and the first free name is looked for again
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
@@ -95,8 +111,7 @@ void update_save_name(const char* name) {
 void reset_save_name() { update_save_name(""); }
 
 bool thom_program_path(char (&path)[THOM_TEXT_SIZE], const char* folder, const char* extension) {
-    const int n = std::snprintf(path, sizeof path, "%s/%s/%s%s", THOM.home_dir, folder, THOM.save_name, extension);
-    return n >= 0 && n < THOM_TEXT_SIZE;
+    return home_path(path, folder, THOM.save_name, extension);
 }
 
 bool thom_file_exists(const char* path) {
@@ -104,8 +119,8 @@ bool thom_file_exists(const char* path) {
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int loc_thom_load_settings(const char* path, bool apply_basic) {
-    int basic = THOM.thom_basic_128;
+int loc_thom_load_settings(const char* path, int* named_basic) {
+    int basic = -1;
     int k7_writable = 0;  // a file without the line was saved read-only
     const bool read = to7_read_lines(path, [&](char* line) {
         char* eq = std::strchr(line, '=');
@@ -128,23 +143,42 @@ int loc_thom_load_settings(const char* path, bool apply_basic) {
     });
     if (!read)
         return 1;
+    if (named_basic)
+        *named_basic = basic;
     thom_set_k7_writable(k7_writable);
-    // Before the machine is built there is no cartridge to change: the
-    // start-up loads its own.
-    if (apply_basic && to7_alive && basic != THOM.thom_basic_128)
-        thom_set_basic_mode(basic);
     gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
     psp_sdl_set_window_scale(THOM.thom_window_scale);
     return 0;
 }
 
-int thom_load_file_settings(const char* path) { return loc_thom_load_settings(path, true); }
+int thom_load_file_settings(const char* path) {
+    loc_file_basic = -1;
+    return loc_thom_load_settings(path, &loc_file_basic);
+}
+
+int thom_settings_file_basic() { return loc_file_basic; }
 
 int thom_load_settings() {
     char path[THOM_TEXT_SIZE];
     if (thom_program_path(path, "set", ".set"))
-        loc_thom_load_settings(path, true);
+        loc_thom_load_settings(path, nullptr);
     return 0;
+}
+
+void thom_load_program_settings() {
+    builtin_settings();
+    // Unlike the menu's reset, a new program does not keep the last one's skip.
+    THOM.psp_skip_max_frame = 0;
+    THOM.psp_skip_cur_frame = 0;
+    char path[THOM_TEXT_SIZE];
+    if (thom_program_path(path, "set", ".set") && loc_thom_load_settings(path, nullptr) == 0)
+        return;
+    // The cassette setting is the user's word on the tapes to come: only a
+    // program's own file overrules it.
+    const int k7_writable = THOM.thom_k7_writable;
+    if (!(home_path(path, "set", kDefaultName, ".set") && loc_thom_load_settings(path, nullptr) == 0))
+        gp2xPowerSetClockFrequency(THOM.psp_cpu_clock);
+    thom_set_k7_writable(k7_writable);
 }
 
 int thom_save_settings() {
@@ -165,8 +199,12 @@ int thom_save_settings() {
 
 void thom_kbd_load() {
     char path[THOM_TEXT_SIZE];
-    if (thom_program_path(path, "kbd", ".kbd") && thom_file_exists(path))
-        psp_kbd_load_mapping(path);
+    if (thom_program_path(path, "kbd", ".kbd") && thom_file_exists(path) && psp_kbd_load_mapping(path) == 0)
+        return;
+    if (home_path(path, "kbd", kDefaultName, ".kbd") && thom_file_exists(path) && psp_kbd_load_mapping(path) == 0)
+        return;
+    psp_kbd_reset_mapping();
+    kbd_ltrigger_mapping_active = kbd_rtrigger_mapping_active = 0;
 }
 
 int thom_kbd_save() {

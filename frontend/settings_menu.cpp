@@ -59,18 +59,22 @@ constexpr std::array<menu_item, SET_COUNT> menu_list = {{
     {"Back to Menu", true, true},
 }};
 
+bool loc_desktop_lines = gp2x_on_desktop();
+
 bool shown(int item) {
     const menu_item& m = menu_list[static_cast<size_t>(item)];
-    return gp2x_on_desktop() ? m.on_desktop : m.on_handheld;
+    return loc_desktop_lines ? m.on_desktop : m.on_handheld;
 }
 
-// Lines follow each other from the top, the shown ones only; Back stands
-// one line apart.
+// Lines follow each other from the top, the shown ones only; a blank line
+// parts the values from the actions, and Back stands one line apart.
 int item_y(int item) {
     int y = 15;
     for (int i = 0; i < item; ++i)
         if (shown(i))
             y += 10;
+    if (item >= SET_LOAD)
+        y += 10;
     return item == SET_BACK ? y + 10 : y;
 }
 
@@ -82,8 +86,9 @@ int next_shown(int item, int step) {
     return item;
 }
 
+// Messages stand right of the short action labels, where no value is drawn.
 constexpr int MESSAGE_X = 170;
-constexpr int MESSAGE_Y = 110;
+int message_y() { return item_y(SET_SAVE); }
 
 // The working copies, one per item up to the cassette, each tied to its THOM field.
 struct working {
@@ -161,7 +166,7 @@ void value_text(int item, char (&text)[16]) {
 
 void redraw() { psp_display_screen_settings_menu(); }
 
-void message(const char* text, int colour) { psp_menu_message(redraw, MESSAGE_X, MESSAGE_Y, text, colour); }
+void message(const char* text, int colour) { psp_menu_message(redraw, MESSAGE_X, message_y(), text, colour); }
 
 void apply() {
     const int basic = copies[SET_BASIC].value;
@@ -238,8 +243,10 @@ void psp_display_screen_settings_menu() {
     psp_menu_display_save_name();
 }
 
+void psp_settings_menu_use_lines(bool desktop) { loc_desktop_lines = desktop; }
+
 void psp_settings_menu_reset() {
-    psp_menu_show(redraw, MESSAGE_X, MESSAGE_Y, "Reset Settings !", psp_sdl_rgb(255, 0, 0));
+    psp_menu_show(redraw, MESSAGE_X, message_y(), "Reset Settings !", psp_sdl_rgb(255, 0, 0));
     thom_default_settings();
     take_from_thom();
     psp_delay_ms(1000);
@@ -263,6 +270,9 @@ int psp_settings_menu() {
                 if (result == 1) {
                     message("File loaded !", psp_sdl_rgb(255, 255, 0));
                     take_from_thom();
+                    // A cartridge and a reset: on Select, as any change here.
+                    if (thom_settings_file_basic() >= 0)
+                        copies[SET_BASIC].value = thom_settings_file_basic();
                 } else if (result == -1) {
                     message("Can't load file !", psp_sdl_rgb(255, 0, 0));
                 }

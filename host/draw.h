@@ -31,6 +31,10 @@ void psp_sdl_back2_print(int x, int y, const char* text, int colour);
 void psp_sdl_flip();
 void psp_sdl_save_png(const char* path);
 void psp_sdl_save_screenshot();
+// The number the next screenshot takes: at the first shot of a run (or
+// after a reset of the cycle) the first free name, else the one after the
+// newest when all ten are taken.
+int psp_sdl_next_screenshot_id();
 // Frames still to present before the requested screenshot is saved; the
 // main menu's Save Screenshot sets it to 10.
 extern int psp_screenshot_mode;

@@ -121,12 +121,16 @@ int psp_screenshot_mode = 0;
 
 void psp_sdl_save_png(const char* path) { save_png(path); }
 
-void psp_sdl_save_screenshot() {
+int psp_sdl_next_screenshot_id() {
     if (!loc_cycle_started) {
         *loc_next_shot = first_free_shot();
         loc_cycle_started = true;
     }
-    const int id = ((*loc_next_shot % kShots) + kShots) % kShots;
+    return ((*loc_next_shot % kShots) + kShots) % kShots;
+}
+
+void psp_sdl_save_screenshot() {
+    const int id = psp_sdl_next_screenshot_id();
     char path[kPathSize];
     if (shot_path(id, path)) notice_shot(id, save_png(path));
     *loc_next_shot = (id + 1) % kShots;

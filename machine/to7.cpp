@@ -73,6 +73,29 @@ void run_lines(int lines) {
 
 void reset_pia(pia_port& p, int cr, int idr) { p = {cr, 0, 0, idr}; }
 
+// The slice that starts at a cycle of the frame, with the gate array's bits
+// set as to7_DoFrame sets them before it; the frame's slices start only at
+// these places.
+int start_slice(int position) {
+    const int line = position / TO7_CYCLES_PER_LINE;
+    switch (position % TO7_CYCLES_PER_LINE) {
+    case 0:
+        if (line == kTopBorderLines)
+            lga.reg_e7 |= kInDisplay;
+        else if (line == kTopBorderLines + kDisplayedLines)
+            lga.reg_e7 &= ~kInDisplay;
+        return kLeftSlice;
+    case kLeftSlice:
+        lga.reg_e6 |= kInLine;
+        return kDisplayedSlice;
+    default:
+        lga.reg_e6 &= ~kInLine;
+        return kRightSlice;
+    }
+}
+
+int frame_position() { return static_cast<int>(mb.target_clock % TO7_CYCLES_PER_FRAME); }
+
 }  // namespace
 
 int to7_Init(int controller) {
@@ -154,6 +177,26 @@ void to7_InputReset(int mask, int value) {
 
 // Flattened so the slice loop keeps the processor's step loop inlined when
 // the build links with link-time optimisation.
+int to7_RunFrame() {
+    // A slice the processor was stopped in is finished first.
+    if (mc6809_clock() < mb.target_clock) {
+        mc6809_TimeExec(mb.target_clock);
+        const bool stopped = mc6809_TakeStop();
+        if (mc6809_clock() < mb.target_clock)
+            return 0;
+        if (frame_position() == 0)
+            return 1;
+        if (stopped)
+            return 0;
+    }
+    do {
+        run_slice(start_slice(frame_position()));
+        if (mc6809_TakeStop())
+            return mc6809_clock() >= mb.target_clock && frame_position() == 0 ? 1 : 0;
+    } while (frame_position() != 0);
+    return 1;
+}
+
 [[gnu::flatten]] void to7_DoFrame() {
     run_lines(kTopBorderLines);
     lga.reg_e7 |= kInDisplay;

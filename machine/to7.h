@@ -23,6 +23,10 @@ void to7_Reset();      // warm: processor only, tape rewound
 void to7_ColdReset();  // every device and the memory pages, then the processor
 void to7_InputReset(int mask, int value);  // releases every key; bits 0-2 lock SHIFT, CNT, caps
 void to7_DoFrame();
+// As to7_DoFrame, for a debugger that may stop the processor: 1 once the
+// frame is complete, 0 when it was stopped within it, where the next call
+// takes it up again. Without a stop it runs exactly what to7_DoFrame runs.
+int to7_RunFrame();
 
 // Keys are numbered 0 to 80 (76 to 80 the joystick); down is 1 for a press.
 void to7_HandleKeyPress(int key, int down);

@@ -1,13 +1,18 @@
 // Drive table, image insertion and access modes.
 #include "media/disk.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "machine/error.h"
 #include "machine/file.h"
 #include "machine/memory.h"
 #include "media/drives.h"
+#include "media/fd.h"
 #include "media/sap.h"
 
 int (*to7_DirectReadSector)(int, int, int, int, uint8_t*) = nullptr;
@@ -39,6 +44,32 @@ bool valid_drive(int drive) { return drive >= 0 && drive < DISK_DRIVES; }
 
 bool opens(const char* filename, const char* mode) { return to7_open_regular(filename, mode) != nullptr; }
 
+// ISO-8859-1, as the core's other messages.
+constexpr const char* kBadRawSize = "Erreur: une image .fd fait 163840 ou 327680 octets.";
+
+struct image_facts {
+    bool sap_header;
+    long size;  // -1 when unknown
+};
+
+image_facts examine(const char* filename) {
+    image_facts facts{false, -1};
+    to7_file f = to7_open_regular(filename, "rb");
+    if (!f)
+        return facts;
+    struct stat st {};
+    if (fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode))
+        facts.size = static_cast<long>(st.st_size);
+    std::array<uint8_t, SAP_HEADER_SIZE> head{};
+    facts.sap_header = std::fread(head.data(), 1, head.size(), f.get()) == head.size() && head == sap_header;
+    return facts;
+}
+
+bool has_raw_name(const char* filename) {
+    const char* dot = std::strrchr(filename, '.');
+    return dot && strcasecmp(dot, ".fd") == 0;
+}
+
 }  // namespace
 
 void InitDisk() {
@@ -64,8 +95,14 @@ int to7_CheckDisk(const char* filename, int mode) {
     if (!f)
         return to7_open_error(why, ERR_OPEN);
     std::array<uint8_t, SAP_HEADER_SIZE> head{};
-    if (std::fread(head.data(), 1, head.size(), f.get()) != head.size() || head != sap_header)
+    if (std::fread(head.data(), 1, head.size(), f.get()) == head.size() && head == sap_header)
+        return mode;
+    // Only a .fd name makes a file without the signature a raw image.
+    struct stat st {};
+    if (!has_raw_name(filename))
         return ErrorMessage(ERR_BAD_FORMAT, nullptr);
+    if (fstat(fileno(f.get()), &st) != 0 || fd_faces(static_cast<long>(st.st_size)) == 0)
+        return ErrorMessage(ERR_TEXT_ONLY, kBadRawSize);
     return mode;
 }
 
@@ -84,6 +121,35 @@ int to7_LoadDisk(int drive, const char* name) {
     disk[drive].kind = DISK_IMAGE;
     disk[drive].mode = mode;
     return 0;
+}
+
+int to7_InsertDisk(int drive, const char* name) {
+    const std::string copy = name;
+    if (to7_LoadDisk(drive, copy.c_str()) != 0)
+        return 1;
+    const image_facts facts = examine(copy.c_str());
+    if (!facts.sap_header && fd_faces(facts.size) == 2)
+        return to7_LoadDisk(drive ^ 1, copy.c_str());
+    return 0;
+}
+
+int to7_DiskFaces(const char* filename) {
+    const image_facts facts = examine(filename);
+    return facts.sap_header ? 1 : fd_faces(facts.size);
+}
+
+disk_layout disk_image_layout(int drive) {
+    const image_facts facts = examine(disk_path[drive].c_str());
+    if (facts.sap_header)
+        return {false, 0};
+    switch (fd_faces(facts.size)) {
+    case 1:
+        return {true, 0};
+    case 2:
+        return {true, (drive & 1) * FD_FACE_SIZE};
+    default:
+        return {false, 0};  // a file changed since: its records will not match
+    }
 }
 
 int to7_SetDiskMode(int drive, int mode) {

@@ -23,10 +23,18 @@ extern int (*to7_DirectFormatTrack)(int drive, int track, const uint8_t* ids);
 void InitDisk();
 
 // 0 on success, 1 on failure (message in to7_error_msg); drive 0 to 3.
+// A SAP image, or a raw .fd image of one face (163840 bytes) or of both
+// (327680 bytes), whose face 0 serves the even drive of a pair and face 1
+// the odd one.
 int to7_LoadDisk(int drive, const char* filename);
+// As to7_LoadDisk, and a two-face image fills both drives of the pair.
+int to7_InsertDisk(int drive, const char* filename);
+// Faces in an image file: 1 for SAP and one-face .fd, 2, or 0 for neither.
+int to7_DiskFaces(const char* filename);
 // What to7_LoadDisk checks before it inserts an image: a regular file with
-// the SAP signature, writable in `mode` 3 only when it opens for update.
-// The mode it would get, or 0 with the message.
+// the SAP signature, or a .fd of one of the two sizes, writable in `mode` 3
+// only when it opens for update. The mode it would get, or 0 with the
+// message.
 int to7_CheckDisk(const char* filename, int mode);
 // The mode now in force, 0 on failure.
 int to7_SetDiskMode(int drive, int mode);

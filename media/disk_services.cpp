@@ -12,6 +12,7 @@
 #include "media/disk.h"
 #include "media/drives.h"
 #include "media/emu_memory.h"
+#include "media/fd.h"
 #include "media/sap.h"
 
 namespace {
@@ -85,9 +86,19 @@ bool copy_stream(std::FILE* from, std::FILE* to) {
     return !std::ferror(from);
 }
 
+bool put_raw_sector(std::FILE* f, long offset, const sap_sector& plain) {
+    return std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(plain.data(), 1, plain.size(), f) == plain.size();
+}
+
+bool write_raw_sector(const char* filename, long offset, const sap_sector& plain) {
+    to7_file f = to7_open_regular(filename, "rb+");
+    return f && put_raw_sector(f.get(), offset, plain) && to7_close(f);
+}
+
 // The image formatted in a copy beside it, then renamed over it, so that a
-// format cut short (a full disk) leaves the previous disk whole.
-bool format_image(const std::string& name) {
+// format cut short (a full disk) leaves the previous disk whole. A raw
+// image's other face is copied as it was.
+bool format_image(const std::string& name, const disk_layout& layout) {
     // Through a link, the image it names is formatted, and the link stays.
     to7_save_target target;
     if (!to7_find_save_target(name.c_str(), &target) || !target.exists)
@@ -106,7 +117,8 @@ bool format_image(const std::string& name) {
     blank.fill(FORMAT_FILL);
     for (int t = 0; ok && t < SAP_TRACKS; ++t) {
         for (int s = 1; ok && s <= SAP_SECTORS; ++s)
-            ok = put_record(out.get(), sap_make_record(t, s, blank));
+            ok = layout.raw ? put_raw_sector(out.get(), layout.face_offset + fd_offset(0, t, s), blank)
+                            : put_record(out.get(), sap_make_record(t, s, blank));
     }
     ok = to7_close(out) && ok;
     old.reset();
@@ -117,7 +129,19 @@ bool format_image(const std::string& name) {
     return true;
 }
 
+// Sector 0 has no place in a raw image: the one before it is another sector.
+int read_raw_sector(const request& r, long face_offset, sap_sector& plain) {
+    to7_file f = to7_open_regular(disk_path[r.drive].c_str(), "rb");
+    const long offset = face_offset + fd_offset(0, r.track, r.sector);
+    const bool read = f && r.sector > 0 && std::fseek(f.get(), offset, SEEK_SET) == 0 &&
+                      std::fread(plain.data(), 1, plain.size(), f.get()) == plain.size();
+    return read ? ST_OK : ST_BAD_RECORD;
+}
+
 int read_image_sector(const request& r, sap_sector& plain) {
+    const disk_layout layout = disk_image_layout(r.drive);
+    if (layout.raw)
+        return read_raw_sector(r, layout.face_offset, plain);
     sap_record record{};
     // A file that does not open and a record that cannot be read whole both
     // count as a record that does not match.
@@ -171,6 +195,11 @@ int write_sector(const request& r) {
         // signature for track 0.
         if (r.sector == 0)
             return ST_BAD_RECORD;
+        if (const disk_layout layout = disk_image_layout(r.drive); layout.raw)
+            return write_raw_sector(disk_path[r.drive].c_str(), layout.face_offset + fd_offset(0, r.track, r.sector),
+                                    plain)
+                       ? ST_OK
+                       : ST_BAD_RECORD;
         return write_record(disk_path[r.drive].c_str(), sap_make_record(r.track, r.sector, plain))
                    ? ST_OK
                    : ST_BAD_RECORD;
@@ -207,7 +236,7 @@ int format_track(int drive, int track, const std::array<uint8_t, SAP_SECTORS>& i
     }
     case DISK_IMAGE:
         // The image is formatted whole, on the first track's turn.
-        return track > 0 || format_image(disk_path[drive]) ? ST_OK : ST_BAD_RECORD;
+        return track > 0 || format_image(disk_path[drive], disk_image_layout(drive)) ? ST_OK : ST_BAD_RECORD;
     default:
         return ST_RANGE;
     }

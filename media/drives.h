@@ -15,3 +15,14 @@ struct disk_drive {
 extern std::array<disk_drive, DISK_DRIVES> disk;
 // The full image names: a long name is cut only where it is stored.
 extern std::array<std::string, DISK_DRIVES> disk_path;
+
+// How an inserted image file lays its sectors out. A two-face raw image
+// serves face 0 in the even drive of a pair and face 1 in the odd one, as
+// the disk system numbers a double-sided disk's faces.
+struct disk_layout {
+    bool raw;          // an .fd image; else SAP records
+    long face_offset;  // raw: where the drive's face starts in the file
+};
+// Told from the file itself at each access, so that a drive restored from a
+// saved state (which records only the name) is served as it was loaded.
+disk_layout disk_image_layout(int drive);

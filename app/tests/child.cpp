@@ -50,7 +50,8 @@ bool eventually(std::chrono::milliseconds limit, const std::function<bool()>& re
     }
 }
 
-child::child(const std::vector<std::string>& argv, const fs::path& cwd, const std::vector<env_change>& env) {
+child::child(const std::vector<std::string>& argv, const fs::path& cwd, const std::vector<env_change>& env,
+             const fs::path& input) {
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string var = *e;
@@ -74,6 +75,7 @@ child::child(const std::vector<std::string>& argv, const fs::path& cwd, const st
     const std::string dir = cwd.string();
     const std::string out = (streams_.path / "out").string();
     const std::string err = (streams_.path / "err").string();
+    const std::string in_name = input.string();
     const pid_t test = getpid();
 
     pid_ = fork();
@@ -86,7 +88,7 @@ child::child(const std::vector<std::string>& argv, const fs::path& cwd, const st
             _exit(125);
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(in_name.c_str(), O_RDONLY);
         if (o < 0 || e < 0 || in < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || dup2(in, 0) < 0 || chdir(dir.c_str()) != 0)
             _exit(126);
         execve(args[0], args.data(), envp.data());

@@ -31,7 +31,9 @@ using env_change = std::pair<std::string, std::optional<std::string>>;
 
 class child {
 public:
-    child(const std::vector<std::string>& argv, const fs::path& cwd, const std::vector<env_change>& env);
+    // Its standard input is `input`, /dev/null by default.
+    child(const std::vector<std::string>& argv, const fs::path& cwd, const std::vector<env_change>& env,
+          const fs::path& input = "/dev/null");
     ~child();  // kills it if it still runs
     child(const child&) = delete;
     child& operator=(const child&) = delete;

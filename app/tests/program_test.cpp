@@ -126,7 +126,7 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
         std::string err;  // its start, or "usage" for the usage text on the error stream
     } cases[] = {
         {{"missing.k7"}, 1, "to7: missing.k7: No such file or directory\n"},
-        {{"notes.txt"}, 1, "to7: notes.txt: not a .k7, .zip, .sap or .m7 file\n"},  // a file, not the command line
+        {{"notes.txt"}, 1, "to7: notes.txt: not a .k7, .zip, .sap, .fd or .m7 file\n"},  // a file, not the command line
         {{"a.k7", "b.k7"}, 2, "usage"},
         {{"--fast"}, 2, "usage"},
         {{"--", "-x.k7"}, 1, "to7: -x.k7: No such file or directory\n"},
@@ -138,13 +138,13 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
         auto p = start(no_display, c.args);
         EXPECT_EQ(p->wait_for(20s), c.status);
         if (c.err == "usage")
-            EXPECT_EQ(p->err().rfind("usage: to7 [FILE]\n", 0), 0u) << p->err();
+            EXPECT_EQ(p->err().rfind("usage: to7 ", 0), 0u) << p->err();
         else
             EXPECT_EQ(p->err(), c.err);
     }
     auto help = start(no_display, {"--help"});
     EXPECT_EQ(help->wait_for(20s), 0);
-    EXPECT_EQ(help->out().rfind("usage: to7 [FILE]\n", 0), 0u);
+    EXPECT_EQ(help->out().rfind("usage: to7 ", 0), 0u);
     EXPECT_EQ(help->err(), "");
 }
 

@@ -147,6 +147,21 @@ TEST_F(Refresh, FrameRateIsShownAndPublishedOncePerSecond) {
     EXPECT_NEAR(THOM.thom_current_fps, 25, 1);
 }
 
+TEST_F(Refresh, AShorterFrameRateBlanksTheDigitsOfALongerOne) {
+    THOM.thom_view_fps = 1;
+    THOM.thom_current_fps = 1234;  // as fast-forward leaves it
+    const uint16_t white = static_cast<uint16_t>(psp_sdl_rgb(255, 255, 255));
+    fill_pattern();  // the band keeps what was drawn in it: no clearing between frames here
+    RefreshScreen();
+    EXPECT_TRUE(shows_glyph(15 + 6 * 7, 0, '4', white, 0));
+    THOM.thom_current_fps = 51;
+    RefreshScreen();
+    const char* shown = "FPS: 51";
+    for (int i = 0; shown[i]; i++) EXPECT_TRUE(shows_glyph(15 + 6 * i, 0, shown[i], white, 0)) << i;
+    for (int i = 7; i < 15; i++) EXPECT_TRUE(shows_glyph(15 + 6 * i, 0, ' ', white, 0)) << "cell " << i << " blank";
+    EXPECT_EQ(pixel(15 + 6 * 15, 5), pattern(15 + 6 * 15, 5)) << "the band past the field is left alone";
+}
+
 TEST_F(Refresh, LimiterSpacesFramesAndSleepsMostOfTheWait) {
     for (int fps : {25, 50}) {
         THOM.thom_speed_limiter = fps;

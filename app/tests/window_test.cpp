@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -250,6 +251,25 @@ TEST_F(StartFileWindow, TheDemoRunsByItself) {
     EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
+// The same program named in run.txt: its own command, typed and entered.
+class RunTxtStartWindow : public StartFileWindow {
+protected:
+    void prepare() override {
+        FreeRomWindow::prepare();
+        std::ofstream(dir.path / "run.txt") << "demo=LOADM\"\",,R\n";
+    }
+};
+
+TEST_F(RunTxtStartWindow, TheCommandOfRunTxtIsEntered) {
+    // The start-up wait, the command typed and entered, the tape read.
+    ASSERT_TRUE(eventually(120s, [&] { return ball_in_window() >= 0; })) << "the demo shows its ball";
+    const std::optional<png_picture> shot = screenshot(4, 0);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_GE(ball_column(*shot, ball_line), 0) << "the demo shows its ball";
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
+}
+
 // The mouse as the light pen: the test ROM keeps a mark of 8 pixels where
 // the pen is, green while it is up and blue while it is pressed, on red.
 class PenWindow : public ProgramWindow {
@@ -327,6 +347,22 @@ int lines_with_text(const png_picture& pic) {
     return lines;
 }
 
+// The same, read off the window itself (which may be enlarged).
+int lines_with_text(const window_picture& pic) {
+    int lines = 0;
+    for (int y = 20; y < 220; ++y) {
+        const double fy = (y + 0.5) / 240;
+        const rgb first = pic.at(0.5 / 320, fy);
+        for (int px = 1; px < 320; ++px) {
+            if (!(pic.at((px + 0.5) / 320, fy) == first)) {
+                ++lines;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
 // The free ROM's command line, typed on from the desktop: HELP lists the
 // commands. An unknown command adds two text lines of 8 screen lines (its
 // message and the prompt); the list adds eight.
@@ -349,7 +385,17 @@ protected:
             if (still) break;
         }
         if (!before) return -1;
+        const std::optional<window_picture> shown = picture();
         keys(type);
+        // Any key stops a paste: the menu's Tab waits until the window shows
+        // the text (and goes on after a while if it never does).
+        if (shown) {
+            const int base = lines_with_text(*shown);
+            eventually(60s, [&] {
+                const std::optional<window_picture> now = picture();
+                return now && lines_with_text(*now) - base >= want;
+            });
+        }
         int added = -1;
         for (int tries = 0; tries < 20 && added < want; ++tries) {
             const std::optional<png_picture> after = screenshot(0, shot++);
@@ -379,6 +425,36 @@ TEST_F(FreeRomCommandLine, F10PastesTheClipboard) {
     ASSERT_EQ(std::system(("printf 'help\\n' | DISPLAY=" + display.name + " xclip -selection clipboard").c_str()), 0);
     EXPECT_GE(lines_added("F10", listed), listed);
     close();
+}
+
+// The debugger's prompt in the terminal (here commands on the standard
+// input), the window showing the machine, Pause breaking into a run.
+class DebuggerWindow : public ProgramWindow {
+protected:
+    void prepare() override {
+        fs::copy_file(DEBUG_ROM, dir.path / "to770.rom");
+        std::ofstream(dir.path / "commands.txt") << "b main\nc\nregs\nd\nc\n";
+    }
+    std::vector<std::string> arguments() override { return {"--debug", "--symbols", DEBUG_SYMBOLS}; }
+    fs::path input() override { return dir.path / "commands.txt"; }
+};
+
+TEST_F(DebuggerWindow, CommandsRunTheMachineAndPauseBreaksIn) {
+    ASSERT_TRUE(eventually(60s, [&] { return program->out().find("PC=E81D") != std::string::npos; }))
+        << program->out() << program->err();
+    const std::string out = program->out();
+    EXPECT_NE(out.find("[frame 0 line 0 cycle 0] the machine stands before its first instruction"), std::string::npos);
+    EXPECT_NE(out.find("] breakpoint 1 at $E81D <main>"), std::string::npos) << out;
+    EXPECT_EQ(out.find("interrupted"), std::string::npos);
+    // The machine runs on after the last command until Pause, pressed again
+    // while a key sent early is lost to a busy machine.
+    EXPECT_TRUE(eventually(60s, [&] {
+        keys("Pause");
+        return program->out().find("] interrupted") != std::string::npos || !program->running();
+    })) << program->out();
+    EXPECT_NE(program->out().find("] interrupted\n"), std::string::npos) << program->out();
+    // The commands are over: the end of the input ends the session.
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
 }  // namespace

@@ -211,7 +211,8 @@ void x_window_fixture::SetUp() {
     program = std::make_unique<child>(argv, dir.path,
                                       std::vector<env_change>{{"DISPLAY", display.name},
                                                               {"SDL_VIDEODRIVER", std::nullopt},
-                                                              {"SDL_AUDIODRIVER", "dummy"}});
+                                                              {"SDL_AUDIODRIVER", "dummy"}},
+                                      input());
     xdotool = "DISPLAY=" + display.name + " xdotool ";
     ASSERT_TRUE(eventually(60s, [&] { return window() != 0 || !program->running(); }) && w != 0)
         << "no window titled TO7-70\n" << program->err();

@@ -91,6 +91,8 @@ protected:
     virtual void prepare();
     // What follows the program's name on its command line.
     virtual std::vector<std::string> arguments() { return {}; }
+    // Its standard input.
+    virtual fs::path input() { return "/dev/null"; }
     void SetUp() override;
 
     // The program's window as it is now; 0 while there is none.

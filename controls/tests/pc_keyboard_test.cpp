@@ -3,6 +3,7 @@
 // clipboard pasted at the command-typing rhythm.
 #include "controls/pc_keyboard.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "fake_path.h"
 #include "host/draw.h"
 #include "machine/registers.h"
+#include "machine/to7.h"
+#include "media/state.h"
 #include "support.h"
 
 namespace controls_test {
@@ -263,6 +266,80 @@ TEST_F(Paste, ATextLongerThanACommandIsTypedWhole) {
     const auto keys = typed_keys({A, RETURN}, 20000);
     ASSERT_EQ(keys.size(), 201u);
     EXPECT_EQ(keys.back(), "RETURN");
+}
+
+// A long paste under way: some of it typed, most of it still to come.
+struct stopping_input {
+    const char* what;
+    std::function<void(bool)> press;  // down, then up
+};
+
+TEST_F(Paste, AnyKeyOrButtonStopsItAndSaysSo) {
+    const stopping_input inputs[] = {
+        {"a key that holds no button", [](bool down) { key(SDLK_a, down); }},
+        {"Return, the B button", [](bool down) { key(SDLK_RETURN, down); }},
+        {"a controller's button", [](bool down) { joy_button(0, down); }},
+        {"the controller's stick", [](bool down) { axis(0, down ? 30000 : 0); }},
+    };
+    for (const stopping_input& input : inputs) {
+        path.printing("xclip", std::string(300, 'z'));
+        key(SDLK_F10, true);
+        key(SDLK_F10, false);
+        EXPECT_EQ(typed_keys({Z}, 30).size(), 3u) << input.what;
+        input.press(true);
+        frames(2);
+        EXPECT_EQ(psp_kbd_queued_command(), "") << input.what << ": the rest is dropped";
+        EXPECT_TRUE(all_keys_up()) << input.what;
+        EXPECT_TRUE(message_shows("Paste stopped")) << input.what;
+        input.press(false);
+        EXPECT_TRUE(typed_keys({Z, RETURN}, 20).empty()) << input.what << ": the press did nothing else";
+        advance_ms(3100);
+    }
+}
+
+TEST_F(Paste, VolumeAndFastForwardKeysLetItGoOn) {
+    path.printing("xclip", std::string(300, 'z'));
+    key(SDLK_F10, true);
+    key(SDLK_F10, false);
+    frames(10);
+    for (SDLKey k : {SDLK_KP_PLUS, SDLK_BACKQUOTE, SDLK_F9}) {
+        key(k, true);
+        frames(3);
+        key(k, false);
+        frames(3);
+        EXPECT_NE(psp_kbd_queued_command(), "") << k;
+    }
+    psp_kbd_run_command("");  // the test's end
+    frames(3);
+}
+
+TEST_F(Paste, APasteBroughtBackByAStateCanStillBeStopped) {
+    to7_SetTypingHooks(psp_kbd_typing, psp_kbd_set_typing);
+    path.printing("xclip", std::string(300, 'z'));
+    key(SDLK_F10, true);
+    key(SDLK_F10, false);
+    frames(10);
+    const std::vector<uint8_t> state = to7_EncodeState();
+    psp_kbd_run_command("");
+    frames(3);
+    ASSERT_EQ(to7_DecodeState(state.data(), state.size()), 1) << to7_error_msg;
+    ASSERT_NE(psp_kbd_queued_command(), "");
+    key(SDLK_a, true);
+    frames(2);
+    key(SDLK_a, false);
+    EXPECT_EQ(psp_kbd_queued_command(), "");
+    EXPECT_TRUE(all_keys_up());
+    to7_SetTypingHooks(nullptr, nullptr);
+}
+
+TEST_F(Paste, TheMenusCommandsTypeToTheirEnd) {
+    psp_kbd_run_command("ZZZZ\n");
+    key(SDLK_a, true);  // it would stop a paste
+    key(SDLK_RETURN, true);
+    EXPECT_EQ(typed_keys({Z, CNT}, 100), (std::vector<std::string>{"Z", "Z", "Z", "Z", "CNT"}));
+    key(SDLK_RETURN, false);
+    key(SDLK_a, false);
+    frames(3);
 }
 
 TEST_F(Paste, CtrlVAndShiftInsertPasteInTheModeOnly) {

@@ -92,6 +92,7 @@ TEST_F(Listing, SkinFoldersAreListedWithTheirSlash) {
 TEST(FileKinds, ByExtensionIgnoringCase) {
     EXPECT_EQ(psp_fmgr_getExtId("a.K7"), FMGR_FORMAT_K7);
     EXPECT_EQ(psp_fmgr_getExtId("a.b.sap"), FMGR_FORMAT_SAP);
+    EXPECT_EQ(psp_fmgr_getExtId("game.FD"), FMGR_FORMAT_SAP) << "a raw disk image is a disk too";
     EXPECT_EQ(psp_fmgr_getExtId("x.ZIP"), FMGR_FORMAT_ZIP);
     EXPECT_EQ(psp_fmgr_getExtId("k7"), FMGR_FORMAT_NONE);
     EXPECT_EQ(psp_fmgr_getExtId("a.k7.bak"), FMGR_FORMAT_NONE);

@@ -347,6 +347,28 @@ TEST_F(KbdMenu, TheSkinStepsRoundTheListAndTheKeyboardFollows) {
     EXPECT_STREQ(vkbd_skin_name(), "default/");
 }
 
+TEST_F(KbdMenu, ADropsASkinChangeAndSelectKeepsIt) {
+    go_to(0);
+    check([] { EXPECT_TRUE(shows_value(0, "default")); });
+    tap(SDLK_RETURN);
+    check([] { EXPECT_TRUE(shows_value(0, "paper")); });
+    tap(SDLK_ESCAPE);
+    run();
+    EXPECT_STREQ(vkbd_skin_name(), "default/");
+
+    go_to(0);
+    check([] { EXPECT_TRUE(shows_value(0, "default")) << "the menu shows the skin in use"; });
+    tap(SDLK_RETURN);
+    tap(SDLK_TAB);
+    run();
+    EXPECT_STREQ(vkbd_skin_name(), "paper/");
+    go_to(0);
+    tap(SDLK_RETURN);  // back to the first skin for the tests after
+    tap(SDLK_TAB);
+    run();
+    EXPECT_STREQ(vkbd_skin_name(), "default/");
+}
+
 TEST_F(KbdMenu, LoadingShowsThePlainLayerAgainEvenWhenNothingIsChosen) {
     show_layer("left");
     go_to(17);

@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "controls/button_events.h"
 #include "controls/buttons.h"
 #include "controls/kbd.h"
 #include "controls/tests/support.h"
@@ -20,6 +24,7 @@
 #include "frontend/thom.h"
 #include "host/draw.h"
 #include "machine/memory.h"
+#include "machine/to7.h"
 #include "media/k7.h"
 
 namespace controls_test {
@@ -151,7 +156,7 @@ TEST_F(Menus, CommandsNameTheCassetteOnlyWithBasic128AndNoDisk) {
         {1, 1, nullptr, 7, "LOADM\"\",,R\n"},
         {0, 0, nullptr, 8, "LOAD\"\",,R\n"},
         {0, 1, nullptr, 9, "RUN\"CASS:\"\n"},
-        {0, 1, "default=EXEC&H6000\n", 9, "EXEC&H6000"},
+        {0, 1, "default=EXEC&H6000\n", 9, "EXEC&H6000\n"},  // entered as the built-in ones are
     };
     for (const Case& c : cases) {
         THOM.thom_media = c.media;
@@ -208,6 +213,23 @@ TEST_F(Menus, ScreenshotIsTakenAfterTheMenuHasGone) {
     s.run(psp_main_menu);
     EXPECT_EQ(psp_screenshot_mode, 10);
     psp_screenshot_mode = 0;
+}
+
+TEST_F(Menus, SaveScreenshotShowsTheNumberTheNextShotTakes) {
+    for (int i = 0; i < 3; ++i)
+        std::ofstream("scr/screenshot_" + std::to_string(i) + ".png") << "taken";
+    psp_sdl_reset_screenshot_cycle();  // as at the start of a run
+    script s;
+    s.select(0, kMainCount, main_selected)
+        .check([] { EXPECT_TRUE(shows_text(120, 15, "3   ", white())); })
+        .tap(SDLK_RETURN);
+    s.run(psp_main_menu);
+    psp_screenshot_mode = 0;
+    psp_sdl_save_screenshot();
+    EXPECT_TRUE(fs::exists("scr/screenshot_3.png"));
+    script again;
+    again.check([] { EXPECT_TRUE(shows_text(120, 15, "4   ", white())); }).tap(SDLK_ESCAPE);
+    again.run(psp_main_menu);
 }
 
 TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
@@ -278,6 +300,30 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
     s.run(psp_main_menu);
 }
 
+TEST_F(Menus, BrowserStartsAtTheTopWhenTheKeptSelectionIsPastTheList) {
+    for (const char* f : {"k7/a.k7", "k7/b.k7", "k7/c.k7"})
+        std::ofstream(f, std::ios::binary) << "XY";
+    const int cyan = psp_sdl_rgb(0, 176, 176);
+    script s;
+    s.select(4, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .taps(SDLK_DOWN, 3)
+        .check([] { EXPECT_TRUE(shows_text(10, 45, "c.k7" + std::string(26, ' '), white())); })
+        .tap(SDLK_RETURN)  // loads c.k7, the fourth line
+        .check([] {
+            fs::remove("k7/a.k7");
+            fs::remove("k7/b.k7");
+        })
+        .tap(SDLK_RETURN)
+        .check([&] {
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), white())) << "the first entry";
+            EXPECT_TRUE(shows_text(10, 25, "c.k7" + std::string(26, ' '), cyan));
+        })
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+}
+
 TEST_F(Menus, ExitWaitsForX) {
     script s;
     s.select(15, kMainCount, main_selected).tap(SDLK_RETURN).check([] {
@@ -309,9 +355,9 @@ const char* const kSetLabels[] = {"Sound enable       :", "Active Joystick    :"
                                   "Basic version      :", "Cassette           :", "Window size        :",
                                   "Load settings",        "Save settings",        "Reset settings",
                                   "Back to Menu"};
-constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 115, 125, 145};
+constexpr int kSetY[] = {15, 25, 35, 45, 55, 65, 75, 85, 95, 115, 125, 135, 155};
 constexpr int kSetCount = 13;
-constexpr int kSetCassette = 7, kSetWindow = 8, kSetSave = 10;
+constexpr int kSetBasic = 6, kSetCassette = 7, kSetWindow = 8, kSetLoad = 9, kSetSave = 10, kSetReset = 11;
 
 bool set_shows(int item, const std::string& value) {
     return shows_text(10, kSetY[item], kSetLabels[item], white()) && shows_text(140, kSetY[item], value, white());
@@ -356,13 +402,123 @@ TEST_F(Menus, SettingsSaveTheValuesJustChanged) {
         .check([] { EXPECT_TRUE(set_shows(4, "yes ")); })
         .select(kSetSave, kSetCount, set_selected)
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(shows_text(170, 110, "File saved !", psp_sdl_rgb(255, 255, 0))); })
+        .check([] { EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "File saved !", psp_sdl_rgb(255, 255, 0))); })
         .tap(SDLK_ESCAPE);
     s.run(psp_settings_menu);
     std::ifstream in("set/default.set");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("thom_view_fps=1\n"), std::string::npos) << text;
     EXPECT_EQ(THOM.thom_view_fps, 1) << "saving applies";
+}
+
+TEST_F(Menus, SettingsMessagesCoverNoLineOfTheMenu) {
+    const char* const values[] = {"yes ",       "player 1  ", "50 fps ",    "0   ",      "no  ",
+                                  "no  ",       "1.0 128   ", "read only ", "largest   "};
+    const int cyan = psp_sdl_rgb(0, 176, 176);
+    // Every label and value as drawn with the selection on `selected`.
+    const auto menu_intact = [&](int selected) {
+        for (int i = 0; i < kSetCount; ++i) {
+            const int colour = i == selected ? white() : cyan;
+            EXPECT_TRUE(shows_text(10, kSetY[i], kSetLabels[i], colour)) << kSetLabels[i];
+            if (i <= kSetWindow) {
+                EXPECT_TRUE(shows_text(140, kSetY[i], values[i], colour)) << kSetLabels[i];
+            }
+        }
+    };
+    fs::remove_all("set");
+    script s;
+    s.select(kSetSave, kSetCount, set_selected)
+        .hold(SDLK_RETURN, 60)
+        .check([&] {
+            EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "Can't save file !", psp_sdl_rgb(255, 0, 0)));
+            menu_intact(kSetSave);
+        })
+        .select(kSetReset, kSetCount, set_selected)
+        .hold(SDLK_RETURN, 60)
+        .check([&] {
+            EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "Reset Settings !", psp_sdl_rgb(255, 0, 0)));
+            menu_intact(kSetReset);
+        })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_settings_menu);
+}
+
+// On either platform's lines: where the message's red ink stands, the menu
+// drawn alone has nothing but its background.
+TEST_F(Menus, SettingsMessagesCoverNoLineOnEitherPlatform) {
+    std::vector<uint16_t> with_message, menu_alone, background;
+    const auto grab = [](std::vector<uint16_t>& into) {
+        into.clear();
+        for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; ++x)
+                into.push_back(*psp_sdl_get_vram_addr(x, y));
+    };
+    for (bool desktop : {false, true}) {
+        psp_settings_menu_use_lines(desktop);
+        bool checked = false;
+        every_delay([&] {
+            if (checked)
+                return;
+            checked = true;
+            grab(with_message);
+            psp_display_screen_settings_menu();
+            grab(menu_alone);
+            psp_sdl_blit_background();
+            grab(background);
+        });
+        psp_settings_menu_reset();  // says "Reset Settings !" as every message is said
+        every_delay(nullptr);
+        ASSERT_TRUE(checked);
+        const uint16_t red = static_cast<uint16_t>(psp_sdl_rgb(255, 0, 0));
+        int x0 = PSP_SDL_SCREEN_WIDTH, x1 = -1, y0 = PSP_SDL_SCREEN_HEIGHT, y1 = -1;
+        for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; ++x)
+                if (with_message[static_cast<size_t>(y * PSP_SDL_SCREEN_WIDTH + x)] == red) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << "the message shows";
+        // The glyph cells around the ink.
+        for (int y = std::max(0, y0 - 2); y <= std::min(PSP_SDL_SCREEN_HEIGHT - 1, y1 + 2); ++y)
+            for (int x = std::max(0, x0 - 3); x <= std::min(PSP_SDL_SCREEN_WIDTH - 1, x1 + 3); ++x) {
+                const size_t i = static_cast<size_t>(y * PSP_SDL_SCREEN_WIDTH + x);
+                EXPECT_EQ(menu_alone[i], background[i]) << (desktop ? "desktop" : "handheld") << " (" << x << ", " << y << ")";
+            }
+    }
+    psp_settings_menu_use_lines(gp2x_on_desktop());
+}
+
+TEST_F(Menus, ABasicVersionLoadedFromAFileWaitsForSelect) {
+    fs::create_directory("memo7");
+    for (auto [name, label] : {std::pair{"basic.m7", "X ONE"}, {"basic128.m7", "X 128"}}) {
+        std::vector<uint8_t> image(16384, 0);
+        std::memcpy(image.data(), label, std::strlen(label));
+        std::ofstream(fs::path("memo7") / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    ASSERT_NE(to7_LoadMemo7("./memo7/basic128.m7"), 0);
+    std::ofstream("set/one.set") << "thom_basic_128=0\n";
+    const auto load_file = [](script& s) {
+        s.select(kSetLoad, kSetCount, set_selected)
+            .tap(SDLK_RETURN)
+            .tap(SDLK_DOWN)  // "..", then one.set
+            .tap(SDLK_RETURN)
+            .check([] { EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "File loaded !", psp_sdl_rgb(255, 255, 0))); })
+            .tap(SDLK_LEFT)  // nothing, once the message has gone
+            .check([] { EXPECT_TRUE(shows_text(140, kSetY[kSetBasic], "1.0       ", psp_sdl_rgb(0, 176, 176))); });
+    };
+    script a;
+    load_file(a);
+    a.tap(SDLK_ESCAPE);  // A changes nothing
+    a.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_basic_128, 1);
+    EXPECT_EQ(std::string(to7_GetMemo7Label()).substr(0, 3), "128") << "the machine was not reset with the other cartridge";
+
+    script b;
+    load_file(b);
+    b.tap(SDLK_TAB);  // Select applies it
+    b.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_basic_128, 0);
+    EXPECT_EQ(std::string(to7_GetMemo7Label()).substr(0, 3), "ONE");
 }
 
 TEST_F(Menus, WindowSizeStepsRoundAndIsKeptInTheSettingsFile) {

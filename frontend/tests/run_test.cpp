@@ -29,15 +29,20 @@ TEST(RunFile, LinesNamesAndCommands) {
         const char* program;
         const char* command;  // null: none
     } cases[] = {
-        {"game=RUN\nGAME=LOAD\n", "Game", "LOAD"},
+        {"game=RUN\nGAME=LOAD\n", "Game", "LOAD\n"},
         {"one = RUN\n", "one", nullptr},
-        {"one = RUN\n", "one ", " RUN"},
-        {"x=A=B\r\n", "X", "A=B"},
+        {"one = RUN\n", "one ", " RUN\n"},
+        {"x=A=B\r\n", "X", "A=B\n"},
         {"#c=RUN\n", "#c", nullptr},
         {"nothing here\n", "nothing here", nullptr},
         // The second piece of a long line names the tail of the long name.
-        {long_line, "NNNNNNNNNTAIL", "RUN\"\""},
-        {"last=NO LINE FEED", "LAST", "NO LINE FEED"},
+        {long_line, "NNNNNNNNNTAIL", "RUN\"\"\n"},
+        {"last=NO LINE FEED", "LAST", "NO LINE FEED\n"},
+        // The escape of a line feed is typed as one, and not doubled at the end.
+        {"demo=LOADM\"\",,R\\n\n", "demo", "LOADM\"\",,R\n"},
+        {"two=CLEAR\\nRUN\n", "two", "CLEAR\nRUN\n"},
+        {"slash=A\\\\nB\n", "slash", "A\\nB\n"},
+        {"empty=\n", "empty", "\n"},
     };
     for (const Case& c : cases) {
         const char* found = command_for(c.text, c.program);
@@ -48,11 +53,17 @@ TEST(RunFile, LinesNamesAndCommands) {
     }
 }
 
+TEST(RunFile, ALongCommandKeepsItsLineEndWithinWhatIsTyped) {
+    const std::string body(200, 'A');
+    const std::string command = command_for("long=" + body + "\n", "long");
+    EXPECT_EQ(command, std::string(127, 'A') + "\n");
+}
+
 TEST(RunFile, BinaryJunkIsReadPastAndALaterLineStillCounts) {
     std::mt19937 random(7);
     std::string junk(8192, '\0');
     for (char& c : junk) c = static_cast<char>(random() & 0xFF);
-    EXPECT_STREQ(command_for(junk + "\ngame=RUN\n", "game"), "RUN");
+    EXPECT_STREQ(command_for(junk + "\ngame=RUN\n", "game"), "RUN\n");
 }
 
 TEST(RunFile, MissingFileReadsNothing) {

@@ -120,11 +120,17 @@ TEST_F(Frontend, BinaryJunkInASettingsFileIsReadPast) {
     EXPECT_EQ(THOM.thom_view_fps, 1);
 }
 
-TEST_F(Frontend, SettingsFileNamesTheBasicVersion) {
-    write_text(dir.file("set") / "x.set", "thom_basic_128=0\n");
+TEST_F(Frontend, SettingsFileNamesTheBasicVersionWithoutApplyingIt) {
+    to7_LoadMemo7((dir.file("memo7") / "basic128.m7").c_str());
+    write_text(dir.file("set") / "x.set", "thom_basic_128=0\nthom_view_fps=1\n");
     ASSERT_EQ(thom_load_file_settings((dir.file("set") / "x.set").c_str()), 0);
-    EXPECT_EQ(THOM.thom_basic_128, 0);
-    EXPECT_EQ(cartridge(), "ONE");
+    EXPECT_EQ(thom_settings_file_basic(), 0);
+    EXPECT_EQ(THOM.thom_view_fps, 1);
+    EXPECT_EQ(THOM.thom_basic_128, 1) << "a cartridge to change is the settings menu's, on Select";
+    EXPECT_EQ(cartridge(), "128");
+    write_text(dir.file("set") / "y.set", "thom_view_fps=0\n");
+    ASSERT_EQ(thom_load_file_settings((dir.file("set") / "y.set").c_str()), 0);
+    EXPECT_EQ(thom_settings_file_basic(), -1) << "a file that names none";
 }
 
 TEST_F(Frontend, SavedSettingsReadBackWhole) {
@@ -175,6 +181,60 @@ TEST_F(Frontend, CassetteLoadTakesTheProgramsFilesAndBasic10) {
     EXPECT_EQ(cartridge(), "ONE");
     EXPECT_EQ(psp_kbd_mapping[7], 67) << "A maps to RETURN";
     EXPECT_EQ(THOM.thom_view_fps, 1);
+}
+
+TEST_F(Frontend, AProgramWithoutFilesOfItsOwnStartsFromTheDefaults) {
+    for (const char* name : {"a.k7", "b.k7", "c.k7"})
+        put_file(dir.file("k7") / name, {0x42, 0x43});
+    write_text(dir.file("kbd") / "a.kbd", "A=67\n");
+    write_text(dir.file("set") / "a.set", "psp_active_joystick=1\npsp_skip_max_frame=3\nthom_speed_limiter=25\n");
+    ASSERT_EQ(thom_load_k7((dir.file("k7") / "a.k7").c_str(), 0), 0);
+    ASSERT_EQ(psp_kbd_mapping[7], 67);
+    ASSERT_EQ(THOM.psp_active_joystick, 1);
+
+    ASSERT_EQ(thom_load_k7((dir.file("k7") / "b.k7").c_str(), 0), 0);
+    EXPECT_STREQ(THOM.save_name, "b");
+    EXPECT_EQ(psp_kbd_mapping[7], 66) << "A is SPACE again";
+    EXPECT_EQ(THOM.psp_active_joystick, 0);
+    EXPECT_EQ(THOM.psp_skip_max_frame, 0);
+    EXPECT_EQ(THOM.thom_speed_limiter, 50);
+    ASSERT_EQ(thom_kbd_save(), 0);
+    EXPECT_NE(slurp(dir.file("kbd") / "b.kbd").find("\nA=66\n"), std::string::npos) << "b's own mapping saved";
+
+    // The "default" files, where they exist, are the defaults.
+    write_text(dir.file("kbd") / "default.kbd", "A=1\n");
+    write_text(dir.file("set") / "default.set", "thom_view_fps=1\n");
+    ASSERT_EQ(thom_load_k7((dir.file("k7") / "a.k7").c_str(), 0), 0);
+    ASSERT_EQ(THOM.thom_view_fps, 0) << "a's own file holds no such line";
+    put_file(dir.file("disk") / "c.sap", media_test::full_image());
+    ASSERT_EQ(thom_load_sap((dir.file("disk") / "c.sap").c_str(), 0), 0);
+    EXPECT_EQ(psp_kbd_mapping[7], 1);
+    EXPECT_EQ(THOM.thom_view_fps, 1);
+    EXPECT_EQ(THOM.psp_active_joystick, 0);
+    EXPECT_EQ(THOM.psp_skip_max_frame, 0);
+}
+
+TEST_F(Frontend, EachLoadLeavesTheCartridgeTheSettingsSay) {
+    std::vector<uint8_t> own(16384, 0);
+    std::memcpy(own.data(), "X OWN", 5);
+    put_file(dir.file("memo7") / "own.m7", own);
+    put_file(dir.file("disk") / "one.sap", media_test::full_image());
+    put_file(dir.file("k7") / "t.k7", {0x42, 0x43});
+
+    ASSERT_EQ(thom_load_m7((dir.file("memo7") / "own.m7").c_str()), 0);
+    ASSERT_EQ(cartridge(), "OWN");
+    ASSERT_EQ(thom_load_sap((dir.file("disk") / "one.sap").c_str(), 1), 0);
+    EXPECT_EQ(cartridge(), "OWN") << "a second disk only goes in";
+    ASSERT_EQ(thom_load_sap((dir.file("disk") / "one.sap").c_str(), 0), 0);
+    EXPECT_EQ(THOM.thom_basic_128, 1);
+    EXPECT_EQ(cartridge(), "128");
+
+    ASSERT_EQ(thom_load_m7((dir.file("memo7") / "own.m7").c_str()), 0);
+    ASSERT_EQ(thom_load_k7((dir.file("k7") / "t.k7").c_str(), 0), 0);
+    EXPECT_EQ(cartridge(), "ONE");
+    ASSERT_EQ(thom_load_m7((dir.file("memo7") / "own.m7").c_str()), 0);
+    thom_set_basic_mode(0);  // the settings menu's BASIC, the one already set
+    EXPECT_EQ(cartridge(), "ONE");
 }
 
 TEST_F(Frontend, FailedLoadChangesNothing) {

@@ -104,7 +104,7 @@ TEST_F(StartFile, TheCommandFileNamesTheProgramsOwnCommand) {
     write_tape("k7/code.k7", 2);
     std::ofstream("cmd.txt") << "code=EXEC&H6000\n";
     psp_run_load_path("cmd.txt");
-    EXPECT_EQ(started("k7/code.k7"), "EXEC&H6000");
+    EXPECT_EQ(started("k7/code.k7"), "EXEC&H6000\n");
 }
 
 TEST_F(StartFile, DiskBootsOnOurFreeRomElseRuns) {

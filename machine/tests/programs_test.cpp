@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "frontend/thom.h"
+#include "machine/registers.h"
 #include "machine/video.h"
 
 namespace machine_test {
@@ -94,6 +95,45 @@ TEST_F(BeamProgram, LineAndFrameBitsFollowTheBeam) {
     for (int n : outside) ASSERT_EQ(n, 1);  // 24 cycles: never two samples 25 apart
     for (uint8_t v : e6) ASSERT_EQ(v & ~0x40, 0);
     for (uint8_t v : e7) ASSERT_EQ(v & ~0x80, 0);
+}
+
+// A debugger's frames: stopped before an instruction every so often and
+// taken up again, the beam the program samples is the one of whole frames.
+MC6809_INTERFACE loc_machine_bus{};
+int loc_fetches = 0, loc_stops = 0;
+void stopping_fetch(int address, uint8_t* buffer) {
+    loc_machine_bus.FetchInstr(address, buffer);
+    if (++loc_fetches % 397 == 0) {
+        ++loc_stops;
+        mc6809_StopExec(1);
+    }
+}
+
+TEST_F(BeamProgram, AStoppedFrameTakenUpAgainSamplesTheSameBeam) {
+    run_frames(12);
+    const std::vector<uint8_t> whole = mem.ram.bank[2];
+    const uint64_t cycles = mc6809_clock();
+
+    // The same run again from a frame's start, stopped within its frames.
+    std::fill(mem.ram.bank[2].begin(), mem.ram.bank[2].end(), 0);
+    MC6809_REGS r{};
+    r.cpu_clock = mb.target_clock;
+    mc6809_SetRegs(&r, MC6809_REG_CLOCK);
+    to7_ColdReset();
+    mc6809_GetInterface(&loc_machine_bus);
+    MC6809_INTERFACE stopping = loc_machine_bus;
+    stopping.FetchInstr = stopping_fetch;
+    mc6809_SetInterface(&stopping);
+    int frames = 0, calls = 0;
+    while (frames < 12) {
+        frames += to7_RunFrame();
+        ++calls;
+    }
+    mc6809_SetInterface(&loc_machine_bus);
+    EXPECT_GT(loc_stops, 100);
+    EXPECT_EQ(calls, frames + loc_stops) << "each stop ends one call within a frame";
+    EXPECT_EQ(mc6809_clock() - r.cpu_clock, cycles);
+    EXPECT_EQ(mem.ram.bank[2], whole);
 }
 
 class KeysProgram : public program_test {

@@ -28,7 +28,7 @@ data="$tmp/home/.local/share"
 entry="$data/applications/to7-70.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
 [ -f "$data/mime/packages/to7-70.xml" ] || fail "no file types"
-for glob in '\*.k7' '\*.sap' '\*.m7'; do
+for glob in '\*.k7' '\*.sap' '\*.fd' '\*.m7'; do
     grep -q "<glob pattern=\"$glob\"/>" "$data/mime/packages/to7-70.xml" || fail "no type for $glob"
 done
 grep -qx 'MimeType=application/x-to7-cassette;application/x-to7-disk;application/x-to7-cartridge;application/zip;' "$entry" ||

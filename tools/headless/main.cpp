@@ -7,11 +7,15 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "cpu/mc6809.h"
+#include "debugger/debugger.h"
+#include "debugger/prompt.h"
 #include "machine/registers.h"
 #include "machine/sound.h"
 #include "machine/to7.h"
@@ -58,6 +62,33 @@ bool make_absolute(std::string& path, std::error_code& ec) {
     return true;
 }
 
+volatile std::sig_atomic_t loc_interrupted = 0;
+void on_interrupt(int) { loc_interrupted = 1; }
+
+// The debugger's commands: the script's lines first, then the prompt's
+// under --debug. False when there are no more.
+class command_source {
+public:
+    command_source(const runner_options& o) : prompt_(o.debug) {
+        if (!o.debug_script.empty())
+            script_.open(o.debug_script);
+    }
+    bool script_opened(const runner_options& o) const { return o.debug_script.empty() || script_.is_open(); }
+    bool next(std::string& line) {
+        if (script_.is_open() && std::getline(script_, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+        return prompt_ && dbg_prompt_poll("(to7) ", line, -1) == 1;
+    }
+    bool prompting() const { return prompt_; }
+
+private:
+    std::ifstream script_;
+    bool prompt_;
+};
+
 void print_dump(const memory_dump& d) {
     for (int offset = 0; offset < d.length; offset += 16) {
         std::printf("%04X:", (d.address + offset) & 0xFFFF);
@@ -77,7 +108,7 @@ int main(int argc, char** argv) {
         return 2;
     runner_options o = std::move(*parsed);
     for (std::string* path : {&o.cart, &o.k7, &o.sap[0], &o.sap[1], &o.png, &o.wav, &o.trace, &o.save_state,
-                              &o.load_state}) {
+                              &o.load_state, &o.debug_script, &o.symbols}) {
         std::error_code ec;
         if (!make_absolute(*path, ec))
             return fail("the working directory cannot be found", ec.message().c_str());
@@ -108,7 +139,7 @@ int main(int argc, char** argv) {
     if (!o.k7.empty() && o.k7_writable && to7_GetK7Mode() != K7_MODE_READ_WRITE)
         return fail(o.k7, "--k7-writable: the tape cannot be recorded onto (not a .k7, or a file you may not write)");
     for (int drive = 0; drive < 2; ++drive) {
-        if (!o.sap[drive].empty() && to7_LoadDisk(drive, o.sap[drive].c_str()) != 0)
+        if (!o.sap[drive].empty() && to7_InsertDisk(drive, o.sap[drive].c_str()) != 0)
             return fail(o.sap[drive], to7_error_msg);
     }
     InitGraphic();
@@ -144,20 +175,83 @@ int main(int argc, char** argv) {
     const uint64_t first_cycle = mc6809_clock();
     const auto start = std::chrono::steady_clock::now();
     int frame = first_frame;
-    for (; frame < o.frames; ++frame) {
-        if (!save_state_at(frame))
-            return fail(o.save_state, to7_error_msg);
-        input.before_frame(frame);
-        to7_DoFrame();
-        PlaySoundBuffer();
-        // The frame as the audio device takes it, off the queue.
-        std::array<uint8_t, FRAME_SAMPLES> frame_sound;
-        to7_sound_queue_read(frame_sound.data(), static_cast<int>(frame_sound.size()));
-        if (!o.wav.empty())
-            wav.append(frame_sound.data(), frame_sound.size());
-        if (!o.bench)
-            std::this_thread::sleep_until(start + (frame - first_frame + 1) * FRAME_TIME);
+
+    bool debugging = o.debug || !o.debug_script.empty();
+    command_source commands(o);
+    if (!commands.script_opened(o))
+        return fail(o.debug_script, "cannot be read");
+    // Under the debugger the run lasts until `quit`, unless --frames says.
+    const int last_frame = debugging && !o.frames_given ? std::numeric_limits<int>::max() : o.frames;
+    if (debugging) {
+        dbg_init(stdout);
+        if (!o.symbols.empty() && !dbg_load_symbols(o.symbols))
+            return 1;
+        std::signal(SIGINT, on_interrupt);
+        dbg_stop_now("the machine stands before its first instruction");
     }
+    // The pace restarts after each stop, so that a run resumed does not
+    // race to make up the time spent at the prompt.
+    auto pace_start = start;
+    int pace_first = frame;
+    bool mid_frame = false;
+    for (;;) {
+        if (debugging && dbg_stopped()) {
+            std::string line;
+            if (!commands.next(line)) {
+                if (commands.prompting())
+                    break;
+                // The script is over: the run goes on as the options say.
+                dbg_detach();
+                debugging = false;
+            } else {
+                const int action = dbg_command(line);
+                if (action == DBG_QUIT)
+                    break;
+                if (dbg_take_state_loaded()) {
+                    frame = static_cast<int>(mb.target_clock / TO7_CYCLES_PER_FRAME);
+                    mid_frame = false;
+                }
+                pace_start = std::chrono::steady_clock::now();
+                pace_first = frame;
+            }
+            continue;
+        }
+        if (frame >= last_frame && !mid_frame) {
+            if (debugging)
+                std::printf("the run ends after frame %d\n", frame - 1);
+            break;
+        }
+        if (!mid_frame) {
+            if (!save_state_at(frame))
+                return fail(o.save_state, to7_error_msg);
+            input.before_frame(frame);
+        }
+        int complete = 1;
+        if (debugging)
+            complete = to7_RunFrame();
+        else
+            to7_DoFrame();
+        mid_frame = !complete;
+        if (complete) {
+            PlaySoundBuffer();
+            // The frame as the audio device takes it, off the queue.
+            std::array<uint8_t, FRAME_SAMPLES> frame_sound;
+            to7_sound_queue_read(frame_sound.data(), static_cast<int>(frame_sound.size()));
+            if (!o.wav.empty())
+                wav.append(frame_sound.data(), frame_sound.size());
+            ++frame;
+            if (!o.bench)
+                std::this_thread::sleep_until(pace_start + (frame - pace_first) * FRAME_TIME);
+        }
+        if (debugging) {
+            if (complete && loc_interrupted) {
+                loc_interrupted = 0;
+                dbg_stop_now("interrupted");
+            }
+            dbg_after_run(complete);
+        }
+    }
+    dbg_prompt_close();
     if (!save_state_at(frame))
         return fail(o.save_state, to7_error_msg);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

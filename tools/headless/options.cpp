@@ -12,7 +12,8 @@
 const char* const runner_usage =
     "usage: to7-headless [--dir DIR] [--cart FILE] [--k7 FILE] [--k7-writable] [--sap FILE] [--sap1 FILE] [--frames N]"
     " [--key NAME@FRAME[+HOLD]] [--type TEXT@FRAME] [--png FILE] [--wav FILE] [--dump ADDR:LEN]"
-    " [--trace FILE] [--bench] [--save-state FILE@FRAME] [--load-state FILE]";
+    " [--trace FILE] [--bench] [--save-state FILE@FRAME] [--load-state FILE]"
+    " [--debug] [--debug-script FILE] [--symbols FILE]";
 
 namespace {
 
@@ -146,6 +147,10 @@ bool parse_into(int argc, char** argv, runner_options& o) {
             o.k7_writable = true;
             continue;
         }
+        if (name == "--debug") {
+            o.debug = true;
+            continue;
+        }
         std::string value;
         if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
             value = name.substr(eq + 1);
@@ -175,6 +180,11 @@ bool parse_into(int argc, char** argv, runner_options& o) {
         } else if (name == "--frames") {
             if (!to_int(value, o.frames) || o.frames < 0)
                 return fail("bad frame count", v);
+            o.frames_given = true;
+        } else if (name == "--debug-script") {
+            o.debug_script = value;
+        } else if (name == "--symbols") {
+            o.symbols = value;
         } else if (name == "--key") {
             key_press k{};
             if (!parse_key(value, k))

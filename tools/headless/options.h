@@ -38,6 +38,12 @@ struct runner_options {
     std::string save_state;      // written once this many frames have run:
     int save_state_frame = -1;   // -1 for none
     std::string load_state;      // replaces the machine before the first frame
+    // The debugger: a prompt, a script of commands, symbols for both. Under
+    // it the run has no end but `quit` unless --frames gives one.
+    bool debug = false;
+    std::string debug_script;
+    std::string symbols;
+    bool frames_given = false;
 };
 
 extern const char* const runner_usage;

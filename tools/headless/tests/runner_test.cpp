@@ -206,6 +206,28 @@ TEST(Runner, CassetteAndDiskThroughTheirOptions) {
     EXPECT_EQ(dump_line(two.out, "6090"), "6090: 00 00 01 08 01 01 00 00 00 00 00 44 01 01 00 00");
 }
 
+// A raw image of both faces through --sap: face 0 in drive 0, face 1 in
+// drive 1, no checksum to fail.
+TEST(Runner, TwoFaceRawDiskFillsBothDrives) {
+    scratch tmp;
+    std::vector<char> raw(327680);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<char>(i / 256);  // each sector numbered by its place
+    std::ofstream(tmp.path / "d.fd", std::ios::binary).write(raw.data(), static_cast<std::streamsize>(raw.size()));
+    const outcome fd = run({"--dir", DISK_DIR, "--sap", (tmp.path / "d.fd").string(), "--frames", "3", "--dump",
+                            "6090:8", "--dump", "6200:2", "--dump", "6300:2"});
+    ASSERT_EQ(fd.status, 0) << fd.err;
+    EXPECT_EQ(dump_line(fd.out, "6090"), "6090: 00 00 00 00 01 01 00 00")
+        << "both reads, the write refused (read-only), then drive 1 is there";
+    EXPECT_EQ(dump_line(fd.out, "6200"), "6200: 11 11") << "track 1 sector 2: the 18th sector";
+    EXPECT_EQ(dump_line(fd.out, "6300"), "6300: 12 12");
+
+    std::ofstream(tmp.path / "short.fd", std::ios::binary).write(raw.data(), 1000);
+    const outcome bad = run({"--dir", DISK_DIR, "--sap", (tmp.path / "short.fd").string(), "--frames", "1"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("163840 ou 327680 octets"), std::string::npos) << bad.err;
+}
+
 // The tape is read-only unless --k7-writable says otherwise, and a loaded
 // state, whatever it asks, follows the same setting.
 TEST(Runner, TapeIsRecordedOntoOnlyWhenAskedAndAStateFollowsTheSetting) {
