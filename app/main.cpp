@@ -194,8 +194,8 @@ int SDL_main(int argc, char** argv) {
         // Every file of the user's is named from here: a cut path would name
         // other files, and an empty one the root of the file system.
         if (errno == ERANGE) {
-            std::fprintf(stderr, "The working directory's path is longer than %zu characters.\n",
-                         sizeof THOM.home_dir - 1);
+            std::fprintf(stderr, "The working directory's path is longer than %lu characters.\n",
+                         static_cast<unsigned long>(sizeof THOM.home_dir - 1));
             std::exit(1);
         }
         std::snprintf(THOM.home_dir, sizeof THOM.home_dir, ".");

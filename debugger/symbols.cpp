@@ -45,7 +45,7 @@ bool dbg_load_symbols(const std::string& path) {
     }
     S.symbols = std::move(symbols);
     S.names = std::move(names);
-    std::fprintf(S.out, "%zu symbols from %s\n", S.symbols.size(), path.c_str());
+    std::fprintf(S.out, "%lu symbols from %s\n", static_cast<unsigned long>(S.symbols.size()), path.c_str());
     std::fflush(S.out);
     return true;
 }

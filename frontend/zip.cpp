@@ -3,13 +3,28 @@
 #include "frontend/zip.h"
 
 #include <strings.h>
+
+#if TO7_STB_ONLY
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG  // the smallest decoder set that keeps its inflate
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+#else
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
+#include "machine/crc32.h"
 #include "machine/file.h"
 
 zip_info_t zip_info;
@@ -86,14 +101,14 @@ bool ends_with_one_of(const std::string& name, const std::vector<std::string>& e
 struct member_reader {
     std::FILE* in;
     std::FILE* out;
-    uint32_t crc = static_cast<uint32_t>(::crc32(0, nullptr, 0));
+    uint32_t crc = 0;
     uint64_t written = 0;
 
     bool put(const uint8_t* data, size_t n) {
         written += n;
         if (written > ZIP_MAX_MEMBER_SIZE || std::fwrite(data, 1, n, out) != n)
             return false;
-        crc = static_cast<uint32_t>(::crc32(crc, data, static_cast<uInt>(n)));
+        crc = to7_Crc32(data, n, crc);
         return true;
     }
 
@@ -108,7 +123,26 @@ struct member_reader {
         return true;
     }
 
-    bool inflate(uint64_t length) {
+#if TO7_STB_ONLY
+    // stb inflates from memory into memory: the member, whose size the
+    // caller has bounded, and its data, which deflate cannot make much
+    // larger than that.
+    bool inflate(uint64_t length, uint64_t size) {
+        if (length > size + size / 8 + 1024)
+            return false;
+        // stb wants 16 bits in hand for every code, even the last: zero
+        // bytes behind the data stand where zlib's own stream has its check.
+        constexpr size_t padding = 8;
+        std::vector<char> input(static_cast<size_t>(length) + padding);
+        std::vector<char> output(static_cast<size_t>(size) + 1);
+        if (length > 0 && std::fread(input.data(), 1, static_cast<size_t>(length), in) != length)
+            return false;
+        const int n = stbi_zlib_decode_noheader_buffer(output.data(), static_cast<int>(output.size()), input.data(),
+                                                       static_cast<int>(input.size()));
+        return n >= 0 && put(reinterpret_cast<const uint8_t*>(output.data()), static_cast<size_t>(n));
+    }
+#else
+    bool inflate(uint64_t length, uint64_t) {
         z_stream z{};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
             return false;
@@ -134,6 +168,7 @@ struct member_reader {
         inflateEnd(&z);
         return status == Z_STREAM_END;
     }
+#endif
 };
 
 }  // namespace
@@ -190,7 +225,7 @@ int zip_extract(const char* archive, std::string& out, const zip_member& member,
     if (!file)
         return ZIP_EXTRACT_FAILED;
     member_reader r{in.get(), file.get()};
-    const bool ok = (member.method == 0 ? r.copy(member.compressed_size) : r.inflate(member.compressed_size)) &&
+    const bool ok = (member.method == 0 ? r.copy(member.compressed_size) : r.inflate(member.compressed_size, member.size)) &&
                     r.written == member.size && r.crc == member.crc;
     if (!to7_close(file) || !ok) {
         std::remove(name.c_str());

@@ -17,7 +17,7 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
+build_packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libstb-dev
                 libsdl1.2-compat-dev libsdl-image1.2-dev libx11-dev libedit-dev)
 # The tests also drive the program in a real window on a virtual display
 # (xclip: the clipboard it pastes), and check the desktop entry that

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include "machine/tests/folder.h"
 
 namespace controls_test {
 
@@ -25,8 +26,7 @@ public:
     }
     ~fake_path() {
         setenv("PATH", old_.c_str(), 1);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        test_folder::remove_tree(dir_);
     }
     fake_path(const fake_path&) = delete;
     fake_path& operator=(const fake_path&) = delete;

@@ -1,7 +1,7 @@
 // .kbd files: which lines set which slots, and saving without ever losing
 // the mapping already on disk.
 #include <gtest/gtest.h>
-
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -16,6 +16,7 @@
 
 #include "controls/kbd.h"
 #include "controls/mapping.h"
+#include "machine/tests/folder.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ protected:
         dir = pattern;
         psp_kbd_reset_mapping();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { test_folder::remove_tree(dir); }
     std::string write(const std::string& name, const std::string& text) {
         std::string path = (dir / name).string();
         std::ofstream(path, std::ios::binary) << text;
@@ -144,7 +142,7 @@ TEST_F(KbdFile, SavedFileListsAllThreeLayersAndReadsBackTheSame) {
     EXPECT_EQ(psp_kbd_mapping_L[4], -3);
     EXPECT_EQ(psp_kbd_mapping_R[16], 1000);
     // Nothing left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    EXPECT_EQ(test_folder::entries(dir).size(), 1u);
 }
 
 TEST_F(KbdFile, SavingIntoAMissingFolderFails) {
@@ -156,17 +154,19 @@ TEST_F(KbdFile, AWriteThatFailsReportsFailureAndKeepsTheOldFile) {
     // The disk "fills" after 100 bytes: every write beyond fails.
     struct rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction ignore {}, old_action {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_action);
     struct rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     int result = psp_kbd_save_mapping(path.c_str());
     setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    sigaction(SIGXFSZ, &old_action, nullptr);
 
     EXPECT_EQ(result, 1);
     EXPECT_EQ(read(path), "A=67\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "the half-written file is removed";
+    EXPECT_EQ(test_folder::entries(dir).size(), 1u) << "the half-written file is removed";
 }
 
 TEST(KbdValue, ParsesLikeAtoiWithoutOverflow) {

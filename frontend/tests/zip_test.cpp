@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/zip.h"
+#include "machine/tests/folder.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         dir = pattern;
         fs::create_directory(dir / "out");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { test_folder::remove_tree(dir.string()); }
 
     // Runs the zip tool in the scratch folder.
     void zip(const std::string& args) {
@@ -86,7 +87,7 @@ protected:
         fs::remove(out);
         return b;
     }
-    bool out_is_empty() const { return fs::is_empty(dir / "out"); }
+    bool out_is_empty() const { return test_folder::entries((dir / "out").string()).empty(); }
 };
 
 TEST_F(Zip, DeflatedAndStoredMembersComeOutWhole) {

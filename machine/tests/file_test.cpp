@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "machine/tests/folder.h"
 #include "machine/file.h"
 
 namespace machine_test {
@@ -28,7 +29,7 @@ std::string contents(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-size_t entries(const fs::path& dir) { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+size_t entries(const fs::path& dir) { return test_folder::entries(dir.string()).size(); }
 
 TEST(SaveFile, ThroughLinksTheFileTheyNameIsReplacedInItsFolderWithItsPermissions) {
     scratch_dir dir;
@@ -44,8 +45,8 @@ TEST(SaveFile, ThroughLinksTheFileTheyNameIsReplacedInItsFolderWithItsPermission
         ASSERT_TRUE(save(name, name));
         EXPECT_EQ(contents("data/real.sta"), name);
         EXPECT_EQ(fs::status("data/real.sta").permissions(), fs::perms(0640));
-        EXPECT_EQ(fs::read_symlink("links/link.sta"), "../data/real.sta") << "the link stays as it was";
-        EXPECT_EQ(fs::read_symlink("links/chain.sta"), "link.sta");
+        EXPECT_EQ(test_folder::link_target("links/link.sta"), "../data/real.sta") << "the link stays as it was";
+        EXPECT_EQ(test_folder::link_target("links/chain.sta"), "link.sta");
         EXPECT_EQ(entries("data"), 1u) << "no temporary file left";
         EXPECT_EQ(entries("links"), 2u);
     }
@@ -86,7 +87,7 @@ TEST(SaveFile, WhatIsNoRegularFileIsRefusedAndLeftAsItWas) {
         }
         const size_t before = entries(".");
         EXPECT_FALSE(save("x", "text"));
-        EXPECT_EQ(fs::symlink_status("x").type(), c.type);
+        EXPECT_EQ(test_folder::type_of("x"), c.type);
         EXPECT_EQ(entries("."), before) << "nothing left beside it";
         EXPECT_FALSE(fs::exists("missing")) << "nothing made through the link";
     }

@@ -16,6 +16,7 @@
 #include "cpu/mc6809.h"
 #include "machine/memory.h"
 #include "machine/to7.h"
+#include "machine/tests/folder.h"
 
 namespace machine_test {
 
@@ -60,7 +61,7 @@ public:
     ~scratch_dir() {
         std::error_code ec;
         std::filesystem::current_path(old_, ec);
-        std::filesystem::remove_all(path_, ec);
+        test_folder::remove_tree(path_);
     }
     scratch_dir(const scratch_dir&) = delete;
     scratch_dir& operator=(const scratch_dir&) = delete;

@@ -19,6 +19,7 @@
 #include "media/k7.h"
 #include "media/state.h"
 #include "media/tests/sap_fixture.h"
+#include "machine/tests/folder.h"
 
 namespace machine_test {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(State, FileSavedLoadedAndSavedAgainIsTheSameAndNothingIsLeftBeside) {
     ASSERT_EQ(to7_SaveState(first.c_str()), 1);
     EXPECT_NE(read_file(first), read_file(second));
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.file(""))) names.push_back(e.path().filename().string());
+    for (const std::string& name : test_folder::entries(dir.file(""))) names.push_back(name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.sta", "b.sta", "to770.rom"}));
 

@@ -13,6 +13,7 @@
 #include "media/sap.h"
 #include "media/tests/fixture.h"
 #include "media/tests/sap_fixture.h"
+#include "machine/tests/folder.h"
 
 using namespace media_test;
 
@@ -315,7 +316,7 @@ TEST_F(Disk, FormatLeavesNothingBesideTheImage) {
     ASSERT_EQ(to7_LoadDisk(0, path.c_str()), 0);
     ram[DRIVE] = 0;
     EXPECT_EQ(run(FormatDrive, 0), 0x00);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(test_folder::entries(dir.path()).size(), 1u);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
 }
 
@@ -331,8 +332,8 @@ TEST_F(Disk, FormatThroughALinkFormatsTheImageItNames) {
     ASSERT_EQ(to7_LoadDisk(0, (links / "disk.sap").c_str()), 0);
     ram[DRIVE] = 0;
     EXPECT_EQ(run(FormatDrive, 0), 0x00);
-    EXPECT_TRUE(std::filesystem::is_symlink(links / "disk.sap"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(links), {}), 1);
+    EXPECT_EQ(test_folder::type_of((links / "disk.sap").string()), std::filesystem::file_type::symlink);
+    EXPECT_EQ(test_folder::entries(links.string()).size(), 1u);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(read_file(path)[at(0, 1) + 4], 0x56) << "the image itself formatted";
 }
@@ -351,7 +352,7 @@ TEST_F(Disk, WritesAndFormatsThatDoNotFitFailAndKeepTheImage) {
         EXPECT_EQ(run(FormatDrive, 1), 0x04);
     }
     EXPECT_EQ(read_file(path), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy left behind";
+    EXPECT_EQ(test_folder::entries(dir.path()).size(), 1u) << "no copy left behind";
 }
 
 TEST_F(Disk, ReloadsByItsOwnStoredName) {

@@ -144,7 +144,7 @@ TEST_F(RawDisk, FormatBlanksOneFaceAndKeepsTheOther) {
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy left beside it";
+    EXPECT_EQ(test_folder::entries(dir.path()).size(), 1u) << "no copy left beside it";
 }
 
 TEST_F(RawDisk, FormatCutShortLeavesTheDiskWhole) {
@@ -156,7 +156,7 @@ TEST_F(RawDisk, FormatCutShortLeavesTheDiskWhole) {
         EXPECT_EQ(run(FormatDrive, 0, 0, 0), 0x04);
     }
     EXPECT_EQ(read_file(path), raw_image(1));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(test_folder::entries(dir.path()).size(), 1u);
 }
 
 TEST_F(RawDisk, OtherSizesAreRefusedAndTheDriveKeepsItsDisk) {

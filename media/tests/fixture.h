@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 
 #include "cpu/mc6809.h"
 #include "machine/memory.h"
+#include "machine/tests/folder.h"
 
 namespace media_test {
 
@@ -47,9 +49,7 @@ public:
         path_ = pattern;
     }
     ~scratch_dir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
+        test_folder::remove_tree(path_);
     }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
@@ -73,7 +73,9 @@ inline std::vector<uint8_t> read_file(const std::string& name) {
 class file_size_limit {
 public:
     explicit file_size_limit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, nullptr);
         getrlimit(RLIMIT_FSIZE, &saved_);
         rlimit limit = saved_;
         limit.rlim_cur = bytes;

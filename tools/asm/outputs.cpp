@@ -43,11 +43,16 @@ mode_t mode_for(const std::string& destination) {
 std::string asm_output_destination(const std::string& path) {
     namespace fs = std::filesystem;
     fs::path p(path);
-    std::error_code ec;
-    for (int n = 0; n < MAX_LINKS && fs::is_symlink(p, ec); ++n) {
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = target.is_absolute() ? target : p.parent_path() / target;
+    // lstat and readlink: the handheld's C++ library cannot tell a link
+    // from the file it names.
+    for (int n = 0; n < MAX_LINKS; ++n) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char target[4096];
+        const ssize_t length = ::readlink(p.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<size_t>(length) == sizeof target) break;
+        const fs::path next(std::string(target, static_cast<size_t>(length)));
+        p = next.is_absolute() ? next : p.parent_path() / next;
     }
     return p.string();
 }

@@ -53,17 +53,18 @@ int sap_to_fd(const std::vector<std::string>& saps, const std::string& out, bool
     }
     if (damaged > 0 && !keep_damaged) {
         std::fprintf(stderr,
-                     "to7-disk: %zu damaged sector%s: %s not written (--keep-damaged copies them as they stand)\n",
-                     damaged, damaged == 1 ? "" : "s", out.c_str());
+                     "to7-disk: %lu damaged sector%s: %s not written (--keep-damaged copies them as they stand)\n",
+                     static_cast<unsigned long>(damaged), damaged == 1 ? "" : "s", out.c_str());
         return 1;
     }
     if (!disk_write_fd(out, faces))
         return fail(out, "cannot be written");
     for (size_t i = 0; i < saps.size(); ++i)
-        std::printf("%s -> %s face %zu\n", saps[i].c_str(), out.c_str(), i);
-    std::printf("%s: %s, %zu sectors", out.c_str(), face_count(faces.size()), faces.size() * DISK_FACE_SECTORS);
+        std::printf("%s -> %s face %lu\n", saps[i].c_str(), out.c_str(), static_cast<unsigned long>(i));
+    std::printf("%s: %s, %lu sectors", out.c_str(), face_count(faces.size()),
+                static_cast<unsigned long>(faces.size() * DISK_FACE_SECTORS));
     if (damaged > 0)
-        std::printf(", %zu damaged copied as they stand", damaged);
+        std::printf(", %lu damaged copied as they stand", static_cast<unsigned long>(damaged));
     std::printf("\n");
     return 0;
 }

@@ -3,7 +3,6 @@
 // ROM's own font, the memory the programs mark, and the sound.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>

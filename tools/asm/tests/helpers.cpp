@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include <unistd.h>
+#include "machine/tests/folder.h"
 
 bytes assemble_ok(const std::string& src, int org, bool optimise) {
     asm_options opt;
@@ -28,7 +29,7 @@ std::string line(const std::string& text) { return "        " + text + "\n"; }
 
 std::string scratch_dir(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() / ("to7asm_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    test_folder::remove_tree(dir.string());
     std::filesystem::create_directories(dir);
     return dir.string();
 }

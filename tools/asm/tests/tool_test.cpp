@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/asm/tests/helpers.h"
+#include "machine/tests/folder.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(Tool, FixtureAssembledByTheBuild) {
 // The folder's entries, to see that a run leaves no temporary file behind.
 std::vector<std::string> entries(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const std::string& name : test_folder::entries(dir)) names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -103,7 +104,7 @@ TEST(Tool, NoFixedTemporaryNameIsWrittenThrough) {
     EXPECT_EQ(rc, 0) << read_text(dir + "/err.txt");
     EXPECT_EQ(read_file(dir + "/out.bin"), bytes{0x12});
     EXPECT_EQ(read_text(dir + "/victim"), "precious");
-    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/out.bin.tmp"));
+    EXPECT_EQ(test_folder::type_of(dir + "/out.bin.tmp"), std::filesystem::file_type::symlink);
     EXPECT_EQ(read_text(dir + "/own.bin.tmp"), "the user's own file");
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"err.txt", "ok.asm", "out.bin", "out.bin.tmp", "own.bin",
                                                       "own.bin.tmp", "victim"}));
@@ -124,7 +125,7 @@ TEST(Tool, AnOutputThatFailsLeavesEveryOldFile) {
         EXPECT_EQ(read_text(dir + "/out.bin"), "old image") << bad;
         EXPECT_EQ(read_text(dir + "/out.lst"), "old listing") << bad;
         EXPECT_EQ(entries(dir), (std::vector<std::string>{"err.txt", "folder", "ok.asm", "out.bin", "out.lst"}));
-        EXPECT_TRUE(std::filesystem::is_empty(dir + "/folder"));
+        EXPECT_TRUE(test_folder::entries(dir + "/folder").empty());
     }
 }
 
@@ -165,7 +166,7 @@ TEST(Tool, FoldersAndLinksAsTheOutput) {
     std::filesystem::permissions(dir + "/target.bin", std::filesystem::perms(0640));
     std::filesystem::create_symlink("target.bin", dir + "/link.bin");
     EXPECT_EQ(run("\"" + dir + "/ok.asm\" -o \"" + dir + "/link.bin\"", dir + "/err.txt"), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.bin"));
+    EXPECT_EQ(test_folder::type_of(dir + "/link.bin"), std::filesystem::file_type::symlink);
     EXPECT_EQ(read_file(dir + "/target.bin"), bytes{0x12});
     EXPECT_EQ(std::filesystem::status(dir + "/target.bin").permissions(), std::filesystem::perms(0640));
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "machine/tests/folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { test_folder::remove_tree(dir.string()); }
 
     fs::path write(const char* name, const std::vector<uint8_t>& bytes) {
         fs::path p = dir / name;

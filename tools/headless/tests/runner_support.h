@@ -2,7 +2,6 @@
 // quoting, whole files, scratch folders and pictures read back from PNG.
 #pragma once
 
-#include <png.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -11,6 +10,17 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image.h>
+#include "machine/tests/folder.h"
+#pragma GCC diagnostic pop
 
 namespace runner_test {
 
@@ -43,8 +53,7 @@ public:
         path = pattern;
     }
     ~scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
+        test_folder::remove_tree(path.string());
     }
     scratch(const scratch&) = delete;
     scratch& operator=(const scratch&) = delete;
@@ -66,15 +75,13 @@ struct picture {
 };
 
 inline bool read_png(const std::string& path, picture& pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &pic.width, &pic.height, &channels, 3);
+    if (!pixels)
         return false;
-    image.format = PNG_FORMAT_RGB;
-    pic.width = static_cast<int>(image.width);
-    pic.height = static_cast<int>(image.height);
-    pic.pixels.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pic.pixels.data(), 0, nullptr) != 0;
+    pic.pixels.assign(pixels, pixels + static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height) * 3);
+    stbi_image_free(pixels);
+    return true;
 }
 
 }  // namespace runner_test

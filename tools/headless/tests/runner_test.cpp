@@ -2,7 +2,6 @@
 // dump, keys, typing, trace and exit statuses.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 

@@ -115,7 +115,7 @@ TEST(RunnerState, SaveOverAFileSizeLimitFailsAndKeepsTheOldState) {
     EXPECT_NE(slurp(tmp.path / "err").find("Erreur: ouverture impossible."), std::string::npos)
         << slurp(tmp.path / "err");
     EXPECT_EQ(slurp(state), "older state");
-    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), {}), 2) << "only the state and the error stream";
+    EXPECT_EQ(test_folder::entries(tmp.path.string()).size(), 2u) << "only the state and the error stream";
 }
 
 }  // namespace
