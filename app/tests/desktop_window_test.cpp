@@ -6,27 +6,20 @@
 // window is looked up again each time, as full screen makes a new one.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <array>
+#include <chrono>
 #include <fstream>
-#include <memory>
+#include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "assets/font_6x10.h"
-#include "app/tests/child.h"
+#include "app/tests/x_window.h"
 
 namespace {
 
@@ -34,65 +27,6 @@ using namespace program_test;
 using namespace std::chrono_literals;
 
 constexpr int kScreenW = 1024, kScreenH = 768;
-
-bool on_path(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string command_output(const std::string& command) {
-    std::string out;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, f)) out += buffer;
-        pclose(f);
-    }
-    return out;
-}
-
-// Xvfb on the first free display, which it reports on a pipe.
-class virtual_display {
-public:
-    virtual_display() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) name = ":" + number;
-    }
-    ~virtual_display() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    virtual_display(const virtual_display&) = delete;
-    virtual_display& operator=(const virtual_display&) = delete;
-    std::string name;  // empty when it did not start
-
-private:
-    pid_t pid_ = -1;
-};
-
-struct rgb {
-    int r, g, b;
-    bool operator==(const rgb&) const = default;
-};
 
 bool near(const rgb& c, const rgb& want) {
     const auto close = [](int v, int w) { return w ? v > 160 : v < 60; };
@@ -102,13 +36,16 @@ constexpr rgb kRed{255, 0, 0}, kYellow{255, 255, 0}, kWhite{255, 255, 255}, kBla
 
 // What the window shows: its own pixels, and the 320 x 240 screen read back
 // from the middle of each enlarged pixel.
-struct window_image {
-    int x = 0, y = 0;  // on the X screen
-    int width = 0, height = 0;
-    std::vector<rgb> pixels;
+struct window_image : window_picture {
     int scale = 1, left = 0, top = 0;  // where the screen lies in it
 
-    rgb at(int px, int py) const { return pixels[static_cast<size_t>(py * width + px)]; }
+    explicit window_image(window_picture p) : window_picture(std::move(p)) {
+        scale = std::min(width / 320, height / 240);
+        left = (width - 320 * scale) / 2;
+        top = (height - 240 * scale) / 2;
+    }
+    // In the window's own pixels.
+    rgb at(int px, int py) const { return pixel(px, py); }
     rgb screen(int sx, int sy) const { return at(left + sx * scale + scale / 2, top + sy * scale + scale / 2); }
     // Every window pixel of screen pixel (sx, sy) is the same colour.
     bool square(int sx, int sy) const {
@@ -133,136 +70,73 @@ struct window_image {
     }
 };
 
-class x_client {
-public:
-    // A window gone between the look-up and the read (full screen replaces
-    // it) is an error to pass over: the read is simply tried again.
-    explicit x_client(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~x_client() {
-        if (d_) XCloseDisplay(d_);
-    }
-    x_client(const x_client&) = delete;
-    x_client& operator=(const x_client&) = delete;
-    explicit operator bool() const { return d_ != nullptr; }
-
-    std::optional<window_image> grab(Window w) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d_, w, &a) || a.map_state != IsViewable || a.width < 320 || a.height < 240)
-            return std::nullopt;
-        XImage* image = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                                  AllPlanes, ZPixmap);
-        if (!image) return std::nullopt;
-        window_image out;
-        Window child;
-        XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &out.x, &out.y, &child);
-        out.width = a.width;
-        out.height = a.height;
-        out.pixels.reserve(static_cast<size_t>(a.width * a.height));
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) out.pixels.push_back(colour(image, XGetPixel(image, x, y)));
-        XDestroyImage(image);
-        out.scale = std::min(a.width / 320, a.height / 240);
-        out.left = (a.width - 320 * out.scale) / 2;
-        out.top = (a.height - 240 * out.scale) / 2;
-        return out;
-    }
-
-    void request_close(Window w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d_, w, False, NoEventMask, &e);
-        XFlush(d_);
-    }
-
-private:
-    static rgb colour(XImage* image, unsigned long p) {
-        const auto channel = [p](unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                ++shift;
-            }
-            return mask ? static_cast<int>(((p >> shift) & mask) * 255 / mask) : 0;
-        };
-        return {channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
-    }
-    Display* d_;
+// The main menu's lines from the top, where each label stands.
+struct menu_line {
+    int x, y;
+    const char* label;
 };
+constexpr std::array<menu_line, 18> kMenu = {{
+    {10, 15, "Save Screenshot :"}, {10, 25, "Volume          :"}, {10, 35, "Rewind K7       :"},
+    {10, 55, "Help"},              {10, 75, "Load K7"},           {10, 85, "Load Disk 0"},
+    {10, 95, "Load Disk 1"},       {10, 105, "Command LOADM"},    {10, 115, "Command LOAD"},
+    {10, 125, "Command RUN"},      {10, 145, "Keyboard"},         {10, 155, "Settings"},
+    {10, 165, "Soft Reset"},       {10, 175, "Cold Reset"},       {10, 195, "Back to TO7-70"},
+    {10, 215, "Exit"},             {10, 225, "Save State      :"}, {180, 225, "Load State :"},
+}};
 
-class DesktopWindow : public ::testing::Test {
+// The menu line drawn white, the selection; nothing while none is.
+std::optional<int> selection(const window_image& i) {
+    for (int n = 0; n < static_cast<int>(kMenu.size()); ++n)
+        if (i.shows_text(kMenu[n].x, kMenu[n].y, kMenu[n].label, kWhite)) return n;
+    return std::nullopt;
+}
+// Lines the selection went down from `from` to `to`, past the bottom to the top.
+int steps(int from, int to) { return (to - from + static_cast<int>(kMenu.size())) % static_cast<int>(kMenu.size()); }
+
+class DesktopWindow : public x_window_fixture {
 protected:
-    virtual void prepare() { fs::copy_file(TEST_ROM, dir.path / "to770.rom"); }
-    virtual std::vector<std::string> arguments() { return {}; }
+    DesktopWindow() : x_window_fixture(kScreenW, kScreenH) {}
 
-    void SetUp() override {
-        if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed with Xvfb";
-        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
-        x = std::make_unique<x_client>(display.name);
-        ASSERT_TRUE(*x);
-        copy_skins(dir.path);
-        prepare();
-        fs::copy_file(BACKGROUND, dir.path / "background.png");
-        std::vector<std::string> argv{TO7_PROGRAM};
-        for (const std::string& a : arguments()) argv.push_back(a);
-        program = std::make_unique<child>(argv, dir.path,
-                                          std::vector<env_change>{{"DISPLAY", display.name},
-                                                                  {"SDL_VIDEODRIVER", std::nullopt},
-                                                                  {"SDL_AUDIODRIVER", "dummy"}});
-        xdotool = "DISPLAY=" + display.name + " xdotool ";
-        ASSERT_TRUE(eventually(30s, [&] { return window() != 0 || !program->running(); }) && window() != 0)
-            << "no window titled TO7-70\n" << program->err();
-    }
     void TearDown() override {
         if (!program || !program->running()) return;
-        x->request_close(window());
-        EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+        close_window();
+        EXPECT_EQ(program->wait_for(30s), 0) << program->err();
     }
 
-    // The program's window as it is now: full screen replaces it.
-    Window window() {
-        std::istringstream found(command_output(xdotool + "search --onlyvisible --name '^TO7-70$' 2>/dev/null"));
-        unsigned long id = 0;
-        found >> id;
-        return static_cast<Window>(id);
+    // The screen needs a whole pixel of the window for each of its own.
+    std::optional<window_image> image() {
+        std::optional<window_picture> p = picture();
+        if (!p || p->width < 320 || p->height < 240) return std::nullopt;
+        return window_image(std::move(*p));
     }
-    // Focused on the window, one xdotool command ("key Down", "keydown Down sleep 0.2 keyup Down").
-    void send(const std::string& what) {
-        command_output(xdotool + "windowfocus --sync " + std::to_string(window()) + " " + what + " 2>&1");
+    // The window as it is once it can be read.
+    std::optional<window_image> current_image() {
+        std::optional<window_image> i;
+        eventually(30s, [&] { return (i = image()).has_value(); });
+        return i;
     }
-    // Keys one after another, slower than any menu filter.
-    void keys(const std::string& names) { send("key --delay 250 " + names); }
-
-    std::optional<window_image> image() { return x->grab(window()); }
-    bool shows(const std::function<bool(const window_image&)>& seen, std::chrono::milliseconds limit = 20s) {
+    bool shows(const std::function<bool(const window_image&)>& seen, std::chrono::milliseconds limit = 30s) {
         return eventually(limit, [&] {
             const std::optional<window_image> i = image();
             return i && seen(*i);
         });
     }
     // The main menu's line `label` at (10, y), drawn white: the selection.
-    bool selected(int y, const std::string& label, std::chrono::milliseconds limit = 20s) {
+    bool selected(int y, const std::string& label, std::chrono::milliseconds limit = 30s) {
         return shows([&](const window_image& i) { return i.shows_text(10, y, label, kWhite); }, limit);
     }
     bool menu_open() { return selected(75, "Load K7"); }
-
-    virtual_display display;
-    std::unique_ptr<x_client> x;
-    scratch dir;
-    std::unique_ptr<child> program;
-    std::string xdotool;
+    // The menu's selection once one is seen.
+    std::optional<int> selected_line() {
+        std::optional<int> n;
+        shows([&](const window_image& i) { return (n = selection(i)).has_value(); });
+        return n;
+    }
 };
 
 TEST_F(DesktopWindow, TheExitQuestionNamesThePCKey) {
     ASSERT_TRUE(menu_open());
-    keys("Up Up Up Up Up Up Up Return");  // Exit, past the two state items
+    menu_keys("Up Up Up Up Up Up Up Return");  // Exit, past the two state items
     EXPECT_TRUE(shows([](const window_image& i) { return i.shows_text(174, 70, "press Space to confirm !", kRed); }));
     keys("Escape");
 }
@@ -282,31 +156,72 @@ TEST_F(DesktopWindow, F5SaysOnThePictureThatTheStateWasSavedAndTheMachineRunsOn)
     EXPECT_TRUE(shows([](const window_image& i) { return near(i.screen(160, 70), {0, 255, 0}); }));
     // Gone after about two seconds.
     EXPECT_TRUE(shows([&](const window_image& i) { return near(i.screen(column + 3, 230), kBlack) &&
-                                                           !i.shows_text(column, 226, saved, kYellow); },
-                      10s));
+                                                           !i.shows_text(column, 226, saved, kYellow); }));
     keys("F8");
     const std::string loaded = "State 0 loaded";
     const int loaded_column = (53 - static_cast<int>(loaded.size())) / 2 * 6;
     EXPECT_TRUE(shows([&](const window_image& i) { return i.shows_text(loaded_column, 226, loaded, kYellow); }));
 }
 
+// The desktop's menu pace: the first step on the press, repeats once the
+// key has been held 400 ms. A tap is timed from before its press to after
+// the X server took its release, which bounds the hold the program saw.
+constexpr auto kRepeatDelay = 400ms;
+constexpr auto kTapMargin = 50ms;
+
 TEST_F(DesktopWindow, AShortTapIsOneStepAndAHeldKeyRepeats) {
     ASSERT_TRUE(menu_open());
     // Held 200 ms, longer than the handheld's 150 ms gap, shorter than the
-    // desktop's 400 ms delay: one line down.
-    send("keydown Down sleep 0.2 keyup Down");
-    EXPECT_TRUE(selected(85, "Load Disk 0"));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(selected(85, "Load Disk 0", 1s)) << "the tap moved one line only";
-    // Held 1.2 s: the first step, then a repeat from 400 ms on, about 15 a
-    // second: more than four lines.
-    send("keydown Down sleep 1.2 keyup Down");
-    std::this_thread::sleep_for(300ms);
-    const std::optional<window_image> i = image();
-    ASSERT_TRUE(i.has_value());
-    for (const auto& [y, label] : {std::pair{85, "Load Disk 0"}, {95, "Load Disk 1"}, {105, "Command LOADM"}, {115, "Command LOAD"},
-                                   {125, "Command RUN"}})
-        EXPECT_FALSE(i->shows_text(10, y, label, kWhite)) << label << ": the held key did not repeat enough";
+    // desktop's 400 ms delay: one line down. Up, pressed after it, goes
+    // through once the program has seen the tap let go: the first change
+    // after the tap's step is back to where it started, or the tap
+    // repeated. A busy machine can stretch a tap past the delay: that try
+    // proves nothing, and the menu is left and opened again, so that every
+    // key before has been dealt with, for the next.
+    std::optional<int> from = selected_line();
+    bool tapped = false;
+    for (int tries = 0; tries < 5 && !tapped; ++tries) {
+        ASSERT_TRUE(from.has_value()) << "no menu line is selected";
+        const std::optional<held_for> down = tap(XK_Down, 200ms);
+        ASSERT_TRUE(down.has_value()) << "the X server did not take the key";
+        std::optional<int> step;
+        ASSERT_TRUE(shows([&](const window_image& i) { return (step = selection(i)) && *step != *from; }))
+            << "the tap moved nothing";
+        const std::optional<held_for> up = tap(XK_Up, 100ms);
+        ASSERT_TRUE(up.has_value());
+        std::optional<int> back;
+        ASSERT_TRUE(shows([&](const window_image& i) { return (back = selection(i)) && *back != *step; }))
+            << "Up moved nothing";
+        if (*down > kRepeatDelay - kTapMargin || *up > kRepeatDelay - kTapMargin) {
+            send("key Escape");
+            ASSERT_TRUE(shows([](const window_image& i) { return near(i.screen(160, 70), kRed); }));
+            send("key Tab");
+            from = selected_line();
+            continue;
+        }
+        EXPECT_EQ(steps(*from, *step), 1) << kMenu[*step].label << ": the tap moved one line";
+        EXPECT_EQ(*back, *from) << kMenu[*back].label << ": the tap moved one line only";
+        from = back;
+        tapped = true;
+    }
+    ASSERT_TRUE(tapped) << "no tap was shorter than the repeat delay";
+
+    // Held: the first step, then repeats from 400 ms on, about 15 a second,
+    // for as long as it takes a slow frame loop to show five lines down.
+    ASSERT_TRUE(eventually(30s, [&] { return x->focus(window()); }));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(x->key(XK_Down, true));
+    std::optional<std::chrono::steady_clock::duration> second_step;
+    const bool repeated = shows([&](const window_image& i) {
+        const std::optional<int> now = selection(i);
+        if (!now) return false;
+        if (steps(*from, *now) >= 2 && !second_step) second_step = std::chrono::steady_clock::now() - pressed;
+        return steps(*from, *now) >= 5;
+    });
+    x->key(XK_Down, false);
+    EXPECT_TRUE(repeated) << "the held key did not repeat enough";
+    // Seen later than it came, a repeat seen early came early.
+    EXPECT_TRUE(second_step && *second_step >= kRepeatDelay - 10ms) << "the repeat came before the delay";
     keys("Escape");
 }
 
@@ -364,10 +279,10 @@ protected:
     }
     // The pen pressed at (px, py) for a moment.
     void press_at(int px, int py) {
-        const std::optional<window_image> i = image();
+        const std::optional<window_image> i = current_image();
         ASSERT_TRUE(i.has_value());
-        const auto [x, y] = window_place(*i, px, py);
-        send("mousemove --window " + std::to_string(window()) + " " + std::to_string(x) + " " + std::to_string(y) +
+        const auto [wx, wy] = window_place(*i, px, py);
+        send("mousemove --window " + std::to_string(window()) + " " + std::to_string(wx) + " " + std::to_string(wy) +
              " mousedown 1 sleep 0.3 mouseup 1");
     }
     static rgb picture(const window_image& i, int px, int py) { return i.screen(px, 20 + py); }
@@ -385,7 +300,9 @@ TEST_F(PenDemoWindow, ThePenPicksAColourAndDrawsWithIt) {
     EXPECT_TRUE(shows([](const window_image& i) {
         return near(picture(i, 100, 100), kRed) && near(picture(i, 101, 101), kRed);
     })) << "a red dot of two pixels by two where the pen pressed";
-    EXPECT_TRUE(near(picture(*image(), 100, 150), kBlack)) << "nothing elsewhere";
+    const std::optional<window_image> now = current_image();
+    ASSERT_TRUE(now.has_value());
+    EXPECT_TRUE(near(picture(*now, 100, 150), kBlack)) << "nothing elsewhere";
 }
 
 }  // namespace

@@ -3,191 +3,21 @@
 // xdotool into the emulated keyboard, and ends with status 0 when closed.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/tests/child.h"
+#include "app/tests/x_window.h"
 #include "tools/headless/tests/runner_support.h"
 
 namespace {
 
 using namespace program_test;
 using namespace std::chrono_literals;
-
-bool on_path(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string command_output(const std::string& command) {
-    std::string out;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, f)) out += buffer;
-        pclose(f);
-    }
-    return out;
-}
-
-// Xvfb on the first free display, which it reports on a pipe.
-class virtual_display {
-public:
-    virtual_display() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        const pid_t test = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Ends with the test, however the test ends.
-            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != test)
-                _exit(125);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty())
-            name = ":" + number;
-    }
-    ~virtual_display() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    virtual_display(const virtual_display&) = delete;
-    virtual_display& operator=(const virtual_display&) = delete;
-    std::string name;  // empty when it did not start
-
-private:
-    pid_t pid_ = -1;
-};
-
-using runner_test::rgb;
-
-// An X error (BadWindow when the window found by its title was replaced,
-// BadMatch while it is unmapped) fails the one request: the caller finds
-// the window again instead of the test process ending.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
-// A window's picture, read off the X server.
-struct window_picture {
-    int width = 0, height = 0;
-    std::vector<rgb> pixels;
-    // At a place given as fractions of the size.
-    rgb at(double fx, double fy) const {
-        return pixels[static_cast<size_t>(static_cast<int>(fy * height) * width + static_cast<int>(fx * width))];
-    }
-    bool operator==(const window_picture&) const = default;
-};
-
-class x_client {
-public:
-    explicit x_client(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
-        XSetErrorHandler(ignore_x_error);
-    }
-    ~x_client() {
-        if (d_)
-            XCloseDisplay(d_);
-    }
-    x_client(const x_client&) = delete;
-    x_client& operator=(const x_client&) = delete;
-    explicit operator bool() const { return d_ != nullptr; }
-
-    // The colour at a place given as a fraction of the window's size, so
-    // that the test holds at any window scale.
-    std::optional<rgb> colour_at(Window w, double fx, double fy) {
-        XWindowAttributes a;
-        if (!viewable(w, a) || a.width < 2 || a.height < 2)
-            return std::nullopt;
-        const int x = static_cast<int>(fx * a.width), y = static_cast<int>(fy * a.height);
-        XImage* image = XGetImage(d_, w, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return std::nullopt;
-        const rgb c = colour(image, 0, 0);
-        XDestroyImage(image);
-        return c;
-    }
-
-    std::optional<window_picture> picture(Window w) {
-        XWindowAttributes a;
-        if (!viewable(w, a) || a.width < 2 || a.height < 2)
-            return std::nullopt;
-        XImage* image = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return std::nullopt;
-        window_picture p{a.width, a.height, {}};
-        p.pixels.reserve(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) p.pixels.push_back(colour(image, x, y));
-        XDestroyImage(image);
-        return p;
-    }
-
-    bool viewable(Window w) {
-        XWindowAttributes a;
-        return viewable(w, a);
-    }
-
-    // What a window manager sends when the user closes the window.
-    void request_close(Window w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d_, w, False, NoEventMask, &e);
-        XFlush(d_);
-    }
-
-private:
-    bool viewable(Window w, XWindowAttributes& a) {
-        return w != 0 && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable;
-    }
-    static rgb colour(XImage* image, int x, int y) {
-        const unsigned long p = XGetPixel(image, x, y);
-        const auto channel = [p](unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                ++shift;
-            }
-            return mask ? static_cast<int>(((p >> shift) & mask) * 255 / mask) : 0;
-        };
-        return {channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
-    }
-
-    Display* d_;
-};
 
 bool is(const std::optional<rgb>& c, int r, int g, int b) {
     const auto near = [](int v, int want) { return want ? v > 160 : v < 60; };
@@ -211,95 +41,10 @@ std::optional<png_picture> read_png(const fs::path& path) {
     return p;
 }
 
-// The program started on a virtual display, its window found. The window
-// is looked up again whenever it is gone (the program may replace it), and
-// each step waits for what it checks, so that a busy machine only slows
-// the test down.
-class ProgramWindow : public ::testing::Test {
+// The program started on a virtual display with the test ROM, its window
+// found; each step waits for what it checks.
+class ProgramWindow : public x_window_fixture {
 protected:
-    // The test ROM, or the free ROM with its demo cassette.
-    virtual void prepare() { fs::copy_file(TEST_ROM, dir.path / "to770.rom"); }
-    // What follows the program's name on its command line.
-    virtual std::vector<std::string> arguments() { return {}; }
-    // Its standard input.
-    virtual fs::path input() { return "/dev/null"; }
-
-    void SetUp() override {
-        if (!on_path("Xvfb"))
-            GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed with Xvfb";
-        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
-        x = std::make_unique<x_client>(display.name);
-        ASSERT_TRUE(*x);
-        copy_skins(dir.path);
-        prepare();
-        fs::copy_file(BACKGROUND, dir.path / "background.png");
-        fs::create_directory(dir.path / "scr");
-        std::vector<std::string> argv{TO7_PROGRAM};
-        for (const std::string& a : arguments())
-            argv.push_back(a);
-        program = std::make_unique<child>(
-            argv, dir.path,
-            std::vector<env_change>{{"DISPLAY", display.name}, {"SDL_VIDEODRIVER", std::nullopt},
-                                    {"SDL_AUDIODRIVER", "dummy"}},
-            input());
-        xdotool = "DISPLAY=" + display.name + " xdotool ";
-        ASSERT_TRUE(eventually(60s, [&] { return window() != 0 || !program->running(); }) && w != 0)
-            << "no window titled TO7-70\n" << program->err();
-    }
-
-    // The program's window as it is now; 0 while there is none.
-    Window window() {
-        if (x->viewable(w))
-            return w;
-        w = 0;
-        const std::string found = command_output(xdotool + "search --name '^TO7-70$' 2>/dev/null");
-        std::istringstream ids(found);
-        for (unsigned long id; ids >> id;)
-            if (x->viewable(static_cast<Window>(id)))
-                w = static_cast<Window>(id);
-        return w;
-    }
-    std::optional<window_picture> picture() { return x->picture(window()); }
-    std::optional<rgb> colour_at(double fx, double fy) { return x->colour_at(window(), fx, fy); }
-
-    // xdotool `actions` aimed at the window, again with the window found
-    // anew if it was replaced in between.
-    void send(const std::string& actions) {
-        eventually(30s, [&] {
-            const Window target = window();
-            return target != 0 && std::system((xdotool + "windowfocus --sync " + std::to_string(target) + " " +
-                                               actions + " >/dev/null 2>&1").c_str()) == 0;
-        });
-    }
-    // Keys for the emulated machine, as a user types them: one after
-    // another, each held a while (the key pass takes them frame by frame).
-    void keys(const std::string& names) { send("key --delay 250 " + names); }
-    // Keys for a menu, each once the screen shows what the one before did:
-    // a menu still busy would swallow a tap in its wait for the buttons to
-    // come up. The pause after each is the menus' repeat filter.
-    void menu_keys(const std::string& names) {
-        std::istringstream list(names);
-        for (std::string name; list >> name;) {
-            const std::optional<window_picture> before = picture();
-            send("key " + name);
-            eventually(30s, [&] {
-                const std::optional<window_picture> now = picture();
-                return now && (!before || !(*now == *before));
-            });
-            std::this_thread::sleep_for(250ms);
-        }
-    }
-    void close_window() {
-        eventually(30s, [&] {
-            if (const Window target = window()) {
-                x->request_close(target);
-                return true;
-            }
-            return !program->running();
-        });
-    }
-
     bool shows(double fy, int r, int g, int b) {
         return eventually(30s, [&] { return is(colour_at(0.5, fy), r, g, b); });
     }
@@ -350,13 +95,6 @@ protected:
     // paints its top half red and its bottom half blue, all green for good
     // once RETURN was down.
     static constexpr double top = (20 + 50) / 240.0, bottom = (20 + 150) / 240.0;
-
-    virtual_display display;
-    std::unique_ptr<x_client> x;
-    scratch dir;
-    std::unique_ptr<child> program;
-    std::string xdotool;
-    Window w = 0;
 };
 
 TEST_F(ProgramWindow, MenuAtStartThenThePictureAKeyAScreenshotAndClosing) {
@@ -702,7 +440,7 @@ protected:
 };
 
 TEST_F(DebuggerWindow, CommandsRunTheMachineAndPauseBreaksIn) {
-    ASSERT_TRUE(eventually(20s, [&] { return program->out().find("PC=E81D") != std::string::npos; }))
+    ASSERT_TRUE(eventually(60s, [&] { return program->out().find("PC=E81D") != std::string::npos; }))
         << program->out() << program->err();
     const std::string out = program->out();
     EXPECT_NE(out.find("[frame 0 line 0 cycle 0] the machine stands before its first instruction"), std::string::npos);
@@ -716,7 +454,7 @@ TEST_F(DebuggerWindow, CommandsRunTheMachineAndPauseBreaksIn) {
     })) << program->out();
     EXPECT_NE(program->out().find("] interrupted\n"), std::string::npos) << program->out();
     // The commands are over: the end of the input ends the session.
-    EXPECT_EQ(program->wait_for(20s), 0) << program->err();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
 }  // namespace
