@@ -2,7 +2,6 @@
 add_library(to7_draw STATIC display.cpp draw.cpp background.cpp screenshot.cpp ticks.cpp notice.cpp)
 target_include_directories(to7_draw PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(to7_draw PUBLIC to7_machine to7_font PkgConfig::SDL)
-target_link_libraries(to7_draw PRIVATE to7_stb)
 if(TO7_HANDHELD)
   target_compile_definitions(to7_draw PRIVATE TO7_HANDHELD)
 else()

@@ -6,20 +6,11 @@
 #include <string>
 #include <vector>
 
-// One encoder on every build, the handheld's too, which has no libpng.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include "host/draw.h"
 #include "host/draw_surface.h"
 #include "host/notice.h"
 #include "machine/file.h"
+#include "machine/png_file.h"
 
 namespace {
 
@@ -55,29 +46,13 @@ bool grab_rgb(std::vector<uint8_t>& rgb) {
     return true;
 }
 
-struct png_sink {
-    std::FILE* file;
-    bool ok;
-};
-
-void write_bytes(void* context, void* data, int size) {
-    auto* sink = static_cast<png_sink*>(context);
-    if (sink->ok && std::fwrite(data, 1, static_cast<size_t>(size), sink->file) != static_cast<size_t>(size))
-        sink->ok = false;
-}
-
-bool write_png(std::FILE* file, const uint8_t* rgb) {
-    png_sink sink{file, true};
-    return stbi_write_png_to_func(write_bytes, &sink, W, H, 3, rgb, W * 3) != 0 && sink.ok;
-}
-
 // Saved whole or not at all, so that a failed shot neither leaves a broken
 // file nor spoils an older one.
 bool save_png(const char* path) {
     if (!back_surface || !path) return false;
     std::vector<uint8_t> rgb(static_cast<std::size_t>(W * H * 3));
     if (!grab_rgb(rgb)) return false;
-    return to7_save_file(path, [&](std::FILE* file) { return write_png(file, rgb.data()); });
+    return to7_save_file(path, [&](std::FILE* file) { return to7_write_png(file, rgb.data(), W, H); });
 }
 
 bool shot_path(int id, char (&path)[kPathSize]) {

@@ -3,17 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-// One encoder on every build, so that the desktop's and the handheld's
-// runners write the same bytes for the same picture.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 #include "machine/file.h"
+#include "machine/png_file.h"
 #include "machine/video.h"
 
 namespace {
@@ -21,12 +12,6 @@ namespace {
 // Widens 5 or 6 bits to 8 by repeating the top bits, so full scale stays 255.
 uint8_t widen5(int v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
 uint8_t widen6(int v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
-
-// stb hands the encoded file over in pieces; a failed write sticks.
-void write_piece(void* context, void* data, int size) {
-    auto* f = static_cast<std::FILE*>(context);
-    if (!std::ferror(f)) std::fwrite(data, 1, static_cast<size_t>(size), f);
-}
 
 }  // namespace
 
@@ -41,8 +26,7 @@ bool write_png(const std::string& path) {
         rgb[3 * i + 1] = widen6(p >> 5 & 0x3F);
         rgb[3 * i + 2] = widen5(p & 0x1F);
     }
-    if (!stbi_write_png_to_func(write_piece, f.get(), TO7_SCREEN_WIDTH, TO7_SCREEN_HEIGHT, 3, rgb.data(),
-                                TO7_SCREEN_WIDTH * 3))
+    if (!to7_write_png(f.get(), rgb.data(), TO7_SCREEN_WIDTH, TO7_SCREEN_HEIGHT))
         return false;
     return std::fflush(f.get()) == 0 && !std::ferror(f.get());
 }
