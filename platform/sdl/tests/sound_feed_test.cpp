@@ -13,6 +13,7 @@
 #include "oss_model.h"
 #include "platform/sdl/oss.h"
 #include "platform/sdl/sdl_internal.h"
+#include "program_sound.h"
 
 namespace {
 
@@ -91,12 +92,7 @@ protected:
         loc_ready = 0;
         loc_next = 0;
         SDL_SetAudioBacklog(ready);
-        SDL_AudioSpec wanted{};
-        wanted.freq = 44100;
-        wanted.format = AUDIO_U8;
-        wanted.channels = 1;
-        wanted.samples = 1024;
-        wanted.callback = callback;
+        SDL_AudioSpec wanted = program_sound(callback);
         ASSERT_EQ(SDL_OpenAudio(&wanted, nullptr), 0) << SDL_GetError();
         SDL_PauseAudio(0);
     }
