@@ -14,12 +14,15 @@ constexpr unsigned kClearedDividers = 0x01C3;
 volatile uint16_t* MEM_REG = nullptr;
 int loc_gp2x_speed = 60;
 
-// The firmware's clocks at attach, given back at exit.
-struct clock_registers {
+// The firmware's clocks at attach, given back at exit if a request changed
+// them. One record: the emulation's hot globals are reached at offsets from
+// a shared anchor, and one more small global before them can make those
+// offsets cost an instruction more.
+struct saved_clocks {
     uint16_t pll, dividers, display;
+    volatile std::sig_atomic_t changed;
 };
-clock_registers loc_saved{};
-volatile std::sig_atomic_t loc_changed = 0;
+saved_clocks loc_saved{};
 
 uint16_t read_reg(int index) { return MEM_REG[index]; }
 void write_reg(int index, unsigned value) { MEM_REG[index] = static_cast<uint16_t>(value); }
@@ -35,8 +38,12 @@ uint64_t running_hz(unsigned pll, unsigned dividers) {
 void gp2x_attach_reg_window(volatile uint16_t* window) {
     MEM_REG = window;
     loc_gp2x_speed = 60;
-    loc_changed = 0;
-    if (window) loc_saved = {read_reg(kPllReg), read_reg(kDividerReg), read_reg(kDisplayReg)};
+    loc_saved.changed = 0;
+    if (window) {
+        loc_saved.pll = read_reg(kPllReg);
+        loc_saved.dividers = read_reg(kDividerReg);
+        loc_saved.display = read_reg(kDisplayReg);
+    }
 }
 
 volatile uint16_t* gp2x_reg_window() { return MEM_REG; }
@@ -55,7 +62,7 @@ void set_speed_clock(int mhz) {
     const uint16_t dividers = read_reg(kDividerReg);
     if ((dividers & kClearedDividers) == 0 && running_hz(read_reg(kPllReg), dividers) == uint64_t{m} * 2457600u)
         return;
-    loc_changed = 1;
+    loc_saved.changed = 1;
 
     const unsigned v = f * 14 / 200;
     const unsigned display = v >= 63 ? 127 : (v | 0x40);
@@ -73,9 +80,9 @@ void gp2xPowerSetClockFrequency(int mhz) {
 }
 
 void gp2x_restore_clocks() {
-    if (!MEM_REG || !loc_changed)
+    if (!MEM_REG || !loc_saved.changed)
         return;
-    loc_changed = 0;
+    loc_saved.changed = 0;
     // In the order a clock request writes them.
     write_reg(kDisplayReg, loc_saved.display);
     write_reg(kPllReg, loc_saved.pll);
