@@ -15,14 +15,14 @@ volatile uint16_t* MEM_REG = nullptr;
 int loc_gp2x_speed = 60;
 
 // The firmware's clocks at attach, given back at exit if a request changed
-// them. One record: the emulation's hot globals are reached at offsets from
-// a shared anchor, and one more small global before them can make those
-// offsets cost an instruction more.
+// them. Kept out of .bss: the emulation's hot globals there are reached at
+// offsets from the section's start, and a record placed before them moves
+// those offsets to ones that cost the frame an instruction here and there.
 struct saved_clocks {
     uint16_t pll, dividers, display;
     volatile std::sig_atomic_t changed;
 };
-saved_clocks loc_saved{};
+[[gnu::section(".data.saved_clocks")]] saved_clocks loc_saved{};
 
 uint16_t read_reg(int index) { return MEM_REG[index]; }
 void write_reg(int index, unsigned value) { MEM_REG[index] = static_cast<uint16_t>(value); }

@@ -37,10 +37,10 @@ struct sound_device {
     bool wide = false;     // 16-bit signed samples
     int channels = 1;
     bool playing = false;
-    oss_feed feed{};
     SDL_AudioSpec format{};  // as the callback is served
 };
 sound_device loc_dsp;
+oss_feed loc_feed;
 int (*loc_backlog)() = nullptr;
 bool loc_feeding = false;
 
@@ -83,7 +83,7 @@ bool ask_space(audio_buf_info* space) { return loc_calls->ioctl(loc_dsp.fd, SNDC
 
 int samples_to_feed() {
     if (!loc_dsp.clocked) return loc_backlog ? std::max(loc_backlog(), 0) : 0;
-    return oss_feed_samples(loc_dsp.feed, loc_calls->ticks(), ask_space);
+    return oss_feed_samples(loc_feed, loc_calls->ticks(), ask_space);
 }
 
 // The driver answers 16-bit, and stereo when asked; others may grant 8-bit
@@ -139,7 +139,7 @@ int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
             return -1;
         }
         const int granted_log2 = std::clamp(fragments & 0xFFFF, 4, 15);
-        d.feed = oss_feed_start(fragments >> 16, 1 << granted_log2);
+        loc_feed = oss_feed_start(fragments >> 16, 1 << granted_log2);
     }
     d.format.size = d.format.samples;
     loc_dsp = d;
