@@ -38,13 +38,13 @@ constexpr std::array<rgb, 8> colours = {{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {2
                                          {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
 enum { BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE };
 
-// The 8 x 8 font of the built ROM: its address is the word at $E815.
+// The 8 x 8 font of the built ROM: its address is the word at $E852.
 struct font {
     font() {
         const bytes rom = slurp_bytes(free_dir / "to770.rom");
         if (rom.size() != 6144)
             return;
-        const size_t at = static_cast<size_t>((rom[0x15] << 8 | rom[0x16]) - 0xE800);
+        const size_t at = static_cast<size_t>((rom[0x52] << 8 | rom[0x53]) - 0xE800);
         for (int c = 0x20; c < 0x7F; ++c)
             glyphs[std::vector<uint8_t>(rom.begin() + static_cast<long>(at + (c - 0x20) * 8),
                                         rom.begin() + static_cast<long>(at + (c - 0x20) * 8 + 8))] = static_cast<char>(c);
@@ -250,7 +250,7 @@ TEST(FreeRom, RomsHaveTheirSizesAndLeaveThePlantedBytesToTheMachine) {
 }
 
 TEST(FreeRom, TitleScreenSaysWhatTheMachineHas) {
-    const outcome o = run(TYPE_AT, dumps({"6040:2"}));
+    const outcome o = run(TYPE_AT, dumps({"6035:2"}));
     ASSERT_EQ(o.status, 0) << o.err;
     ASSERT_EQ(o.pic.width, 320);
     EXPECT_EQ(o.line(1), " Moniteur libre TO7-70       version 1.0");
@@ -260,7 +260,7 @@ TEST(FreeRom, TitleScreenSaysWhatTheMachineHas) {
     EXPECT_EQ(o.line(7), "Lecteurs : vides");
     EXPECT_EQ(o.line(9), "Tapez HELP pour la liste des commandes.");
     EXPECT_EQ(o.line(10), ">");
-    EXPECT_EQ(o.dump(0x6040, 2), (bytes{0, 128}));
+    EXPECT_EQ(o.dump(0x6035, 2), (bytes{0, 128}));
     // Bands of the eight colours above and below the title, which is yellow on red.
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(o.pic.at(32 * k + 3, 2), colours[static_cast<size_t>(k)]) << "band " << k;
@@ -311,9 +311,9 @@ TEST(FreeRom, TypedKeysEchoAndClick) {
 
     // DELETE rubs out the last character, and stops at the start of the line.
     const outcome rub = run(140, {"--type", typed("HELPX"), "--key", "DELETE@120+2", "--key", "DELETE@124+2"},
-                                     dumps({"6051:1"}));
+                                     dumps({"6042:1"}));
     EXPECT_EQ(rub.line(10), "> HEL");
-    EXPECT_EQ(rub.byte(0x6051), 3);
+    EXPECT_EQ(rub.byte(0x6042), 3);
     const outcome empty = run(60, {"--key", "DELETE@50+2", "--key", "DELETE@54+2"});
     EXPECT_EQ(empty.line(10), ">");
 }
@@ -516,12 +516,12 @@ TEST(FreeRom, DamagedCassettesAreReportedAndNeverRun) {
 TEST(FreeRom, DirListsEveryFileOfTheTape) {
     const std::string cmd = "DIR\\n";
     const outcome o = run(frames_to_type(cmd) + 30, {"--k7", (here / "two.k7").string(), "--type", typed(cmd)},
-                                                        dumps({"603F:1"}));
+                                                        dumps({"6025:1"}));
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.line(11), "DEMO     BIN binaire");
     EXPECT_EQ(o.line(12), "DISQUE   BIN binaire");
     EXPECT_EQ(o.line(13), "2 fichier(s)");
-    EXPECT_EQ(o.byte(0x603F), 2);
+    EXPECT_EQ(o.byte(0x6025), 2);
 
     const outcome none = run(frames_to_type(cmd) + 30, {"--type", typed(cmd)});
     EXPECT_EQ(none.line(11), "0 fichier(s)");
