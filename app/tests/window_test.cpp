@@ -251,6 +251,25 @@ TEST_F(StartFileWindow, TheDemoRunsByItself) {
     EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
+// Under the debugger the machine, its media and the start are those of a
+// plain run once `c` lets it go.
+class DebuggedStartFileWindow : public StartFileWindow {
+protected:
+    void prepare() override {
+        FreeRomWindow::prepare();
+        std::ofstream(dir.path / "commands.txt") << "c\n";
+    }
+    std::vector<std::string> arguments() override { return {"--debug", "k7/demo.k7"}; }
+    fs::path input() override { return dir.path / "commands.txt"; }
+};
+
+TEST_F(DebuggedStartFileWindow, TheDemoRunsOnceContinued) {
+    ASSERT_TRUE(eventually(120s, [&] { return ball_in_window() >= 0; }))
+        << "the demo shows its ball\n" << program->out() << program->err();
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
+}
+
 // The same program named in run.txt: its own command, typed and entered.
 class RunTxtStartWindow : public StartFileWindow {
 protected:
