@@ -29,6 +29,7 @@
 #include "frontend/thom.h"
 #include "host/audio.h"
 #include "host/draw.h"
+#include "machine/error.h"
 #include "machine/file.h"
 #include "machine/sound.h"
 #include "machine/to7.h"
@@ -118,7 +119,8 @@ command_line parse_command_line(int argc, char** argv) {
 // start it, once the machine has had the start-up wait to come up.
 void open_start_file(const char* path) {
     if (thom_load_start_file(path) != 0) {
-        std::fprintf(stderr, "to7: %s: cannot be loaded\n", path);
+        const std::string why = to7_error_msg[0] ? to7_latin1_to_utf8(to7_error_msg) : "cannot be loaded";
+        std::fprintf(stderr, "to7: %s: %s\n", path, why.c_str());
         psp_sdl_exit(1);  // the audio device stops before the machine goes
     }
     psp_kbd_set_start_command(thom_start_command(path));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "controls/button_events.h"
 #include "controls/buttons.h"
@@ -81,6 +82,7 @@ constexpr int MESSAGE_X = 180;
 constexpr int MESSAGE_Y = 70;
 
 int cur_menu_id = MENU_LOAD_K7;
+std::string loc_reason;  // why the last action failed, shown until the next key
 
 void value_text(char* text, int width, int value) {
     std::snprintf(text, static_cast<size_t>(width) + 1, "%d", value);
@@ -94,8 +96,6 @@ void psp_display_screen_menu() {
         int colour = psp_sdl_rgb(0, 176, 176);
         if (i == cur_menu_id)
             colour = white;
-        else if (i == MENU_HELP)
-            colour = psp_sdl_rgb(0, 255, 0);
         else if (i == MENU_EXIT)
             colour = psp_sdl_rgb(255, 0, 0);
         psp_sdl_back2_print(menu_list[i].x, menu_list[i].y, menu_list[i].label, colour);
@@ -111,16 +111,15 @@ void psp_display_screen_menu() {
         if (value[0])
             psp_sdl_back2_print(menu_list[i].value_x, menu_list[i].y, value, colour);
     }
+    psp_menu_show_keys(MESSAGE_X, 110, {"{B}: do it", "{A}: leave", "{Left}/{Right}: slot", "{R}: soft reset"});
     psp_menu_display_save_name();
+    if (!loc_reason.empty())
+        psp_sdl_back2_print(10, 205, loc_reason.c_str(), psp_sdl_rgb(255, 0, 0));
 }
 
-// Why a state was refused, on the empty line above Exit, cut to the screen.
-void psp_display_screen_menu_reason() {
-    psp_display_screen_menu();
-    char reason[52];
-    std::snprintf(reason, sizeof reason, "%.51s", to7_error_msg);
-    psp_sdl_back2_print(10, 205, reason, psp_sdl_rgb(255, 0, 0));
-}
+// Why a state or a file was refused, on the empty line above Exit, cut to
+// the screen: it stays until the next key, so that it can be read whole.
+void keep_reason() { loc_reason.assign(to7_error_msg, std::min<size_t>(std::strlen(to7_error_msg), 51)); }
 
 void message(const char* text, int colour) {
     psp_menu_message(psp_display_screen_menu, MESSAGE_X, MESSAGE_Y, text, colour);
@@ -145,15 +144,19 @@ void psp_main_menu_load(int format, int drive) {
         loaded_message("Loaded, read only !", psp_sdl_rgb(255, 128, 0), reset);
     else if (result == 1)
         loaded_message("File loaded !", psp_sdl_rgb(255, 255, 0), reset);
-    else if (result == -1)
+    else if (result == -1) {
+        keep_reason();
         message("Can't load file !", psp_sdl_rgb(255, 0, 0));
+    }
 }
 
 void psp_main_menu_state(int (*step)(), const char* done, const char* failed) {
     if (step() == 0)
         message(done, psp_sdl_rgb(255, 255, 0));
-    else
-        psp_menu_message(psp_display_screen_menu_reason, MESSAGE_X, MESSAGE_Y, failed, psp_sdl_rgb(255, 0, 0));
+    else {
+        keep_reason();
+        message(failed, psp_sdl_rgb(255, 0, 0));
+    }
 }
 
 void psp_main_menu_soft_reset() {
@@ -246,10 +249,9 @@ void string_fill_with_space(char* text, int n) {
 }
 
 void psp_menu_display_save_name() {
-    char title[30];
-    std::snprintf(title, sizeof title, "Game: %s", THOM.save_name);
-    const int x = 300 - psp_font_width * static_cast<int>(std::strlen(title));
-    psp_sdl_back2_print(x, 5, title, psp_sdl_rgb(255, 255, 255));
+    const std::string title = psp_menu_fit(std::string("Game: ") + THOM.save_name, 29);
+    const int x = 300 - psp_font_width * static_cast<int>(title.size());
+    psp_sdl_back2_print(x, 5, title.c_str(), psp_sdl_rgb(255, 255, 255));
 }
 
 void psp_main_menu() {
@@ -258,6 +260,7 @@ void psp_main_menu() {
     psp_menu_filter filter;
     for (bool leave = false; !leave;) {
         const uint32_t b = psp_menu_read(filter, psp_display_screen_menu);
+        loc_reason.clear();
         if (b & BTN_RTRIGGER) {
             psp_main_menu_soft_reset();
             leave = true;

@@ -199,8 +199,9 @@ int ball_column(const png_picture& pic, int line) {
 
 TEST_F(FreeRomWindow, LoadTheDemoCassetteRunItAndSteerIt) {
     ASSERT_TRUE(shows_menu());
-    // Load K7 is selected at the start: the browser shows "..", then demo.k7.
-    menu_keys("Return Down");
+    // Load K7 is selected at the start: the browser shows "..", then demo.k7,
+    // which it opens on.
+    menu_keys("Return");
     const std::optional<window_picture> browser = picture();
     send("key Return");
     // "File loaded !", then the menu again.
