@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,25 @@ TEST_F(Program, NoDisplayIsFatalBeforeAnythingElse) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
+// Without a desktop, and no driver asked for, SDL would fall back on one
+// that draws nowhere: one line, status 1, nothing else said.
+TEST_F(Program, WithoutADisplayItEndsAtOnce) {
+    system_rom();
+    scratch runtime;
+    for (const std::optional<std::string>& xdg : {std::optional<std::string>{}, std::optional(runtime.path.string())}) {
+        SCOPED_TRACE(xdg.value_or("no XDG_RUNTIME_DIR"));
+        auto p = start({{"DISPLAY", std::nullopt},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"SDL_VIDEODRIVER", std::nullopt},
+                        {"XDG_RUNTIME_DIR", xdg},
+                        {"SDL_AUDIODRIVER", "dummy"}});
+        EXPECT_EQ(p->wait_for(20s), 1);
+        EXPECT_EQ(p->err().rfind("No display to open a window on: ", 0), 0u) << p->err();
+        EXPECT_EQ(p->err().find('\n'), p->err().size() - 1) << "one line: " << p->err();
+        EXPECT_EQ(p->out(), "");
+    }
+}
+
 TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
     // No display driver at all: each of these ends before the display opens.
     const std::vector<env_change> no_display = {{"SDL_VIDEODRIVER", "no-such-driver"}, {"SDL_AUDIODRIVER", "dummy"}};
@@ -153,11 +173,23 @@ TEST_F(Program, FileThatDoesNotLoadIsFatalOnceTheMachineIsBuilt) {
     controller_rom();
     std::ofstream(dir.path / "empty.zip") << "not an archive";
     std::ofstream(dir.path / "bad.m7") << "no label";
-    for (const char* name : {"empty.zip", "bad.m7"}) {
-        SCOPED_TRACE(name);
-        auto p = start(kDummy, {name});
+    std::ofstream(dir.path / "bad.fd") << std::string(1000, 'x');
+    std::ofstream(dir.path / "bad.sap") << std::string(70000, 'x');
+    // The reason the loader knows, in UTF-8 on the terminal.
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"empty.zip", "not a zip archive that can be read"},
+        {"bad.m7", "Erreur: mauvais format de fichier."},
+        {"bad.fd", "Erreur: une image .fd fait 163840 ou 327680 octets."},
+        {"bad.sap", "Erreur: mauvais format de fichier."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = start(kDummy, {c.name});
         EXPECT_EQ(p->wait_for(20s), 1);
-        EXPECT_EQ(p->err(), std::string("to7: ") + name + ": cannot be loaded\n");
+        EXPECT_EQ(p->err(), std::string("to7: ") + c.name + ": " + c.why + "\n");
     }
 }
 
