@@ -61,6 +61,7 @@ TEST_F(Program, WorkingDirectoryTooLongForItsFilesIsFatal) {
     while (deep.string().size() < 300)
         deep /= std::string(60, 'd');
     fs::create_directories(deep);
+    copy_skins(deep);  // the data folder itself, not one found elsewhere
     child p({TO7_PROGRAM}, deep, kDummy);
     EXPECT_EQ(p.wait_for(20s), 1);
     EXPECT_NE(p.err().find("longer than 255 characters"), std::string::npos) << p.err();
@@ -131,6 +132,24 @@ TEST_F(Program, WithoutADisplayItEndsAtOnce) {
         EXPECT_EQ(p->err().find('\n'), p->err().size() - 1) << "one line: " << p->err();
         EXPECT_EQ(p->out(), "");
     }
+}
+
+// `build/to7 build/run/k7/demo.k7` from the repository: started outside its
+// data folder, the program enters the run/ folder prepared beside it, and
+// the file named from where it started is still the one loaded.
+TEST_F(Program, StartedElsewhereItFindsTheDataFolderBesideIt) {
+    const fs::path bin = dir.path / "bin", run = bin / "run", elsewhere = dir.path / "elsewhere";
+    fs::create_directories(run);
+    fs::create_directory(elsewhere);
+    fs::copy_file(TO7_PROGRAM, bin / "to7");
+    copy_skins(run);
+    fs::copy_file(TEST_ROM, run / "to770.rom");
+    std::ofstream(elsewhere / "bad.fd") << std::string(1000, 'x');
+    child p({(bin / "to7").string(), "bad.fd"}, elsewhere, kDummy);
+    EXPECT_EQ(p.wait_for(20s), 1);
+    EXPECT_EQ(p.err(), "to7: bad.fd: Erreur: une image .fd fait 163840 ou 327680 octets.\n")
+        << "the file found, and refused for what it holds";
+    EXPECT_EQ(p.out(), "Erreur: impossible de trouver cd90-640.rom\n") << "the ROM of the data folder";
 }
 
 TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
