@@ -67,7 +67,9 @@ struct command_line {
     const char* symbols = nullptr;
 };
 
-[[noreturn]] void usage_error() {
+// What was wrong first, then the usage.
+[[noreturn]] void usage_error(const char* what, std::string_view option) {
+    std::fprintf(stderr, "to7: %s%.*s\n", what, static_cast<int>(option.size()), option.data());
     std::fputs(kUsage, stderr);
     std::exit(2);
 }
@@ -91,15 +93,17 @@ command_line parse_command_line(int argc, char** argv) {
             c.debug = true;
         else if (a == "--symbols" && first + 1 < argc)
             c.symbols = argv[++first];
+        else if (a == "--symbols")
+            usage_error("--symbols needs a file", "");
         else
-            usage_error();
+            usage_error("unknown option ", a);
     }
     if (c.symbols && !c.debug)
-        usage_error();
+        usage_error("--symbols is for --debug", "");
     if (first >= argc)
         return c;
     if (argc - first > 1)
-        usage_error();
+        usage_error("one file at most, not also ", argv[first + 1]);
     const char* path = argv[first];
     if (thom_start_file_kind(path) == FMGR_FORMAT_NONE) {
         // A file the program cannot take is 1, as one that is missing; 2 is a

@@ -162,12 +162,14 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string err;  // its start, or "usage" for the usage text on the error stream
+        std::string err;  // all of it, or what is wrong followed by the usage text
     } cases[] = {
         {{"missing.k7"}, 1, "to7: missing.k7: No such file or directory\n"},
         {{"notes.txt"}, 1, "to7: notes.txt: not a .k7, .zip, .sap, .fd or .m7 file\n"},  // a file, not the command line
-        {{"a.k7", "b.k7"}, 2, "usage"},
-        {{"--fast"}, 2, "usage"},
+        {{"a.k7", "b.k7"}, 2, "to7: one file at most, not also b.k7\nusage: to7 "},
+        {{"--bogus"}, 2, "to7: unknown option --bogus\nusage: to7 "},
+        {{"--debug", "--symbols"}, 2, "to7: --symbols needs a file\nusage: to7 "},
+        {{"--symbols", "x.sym"}, 2, "to7: --symbols is for --debug\nusage: to7 "},
         {{"--", "-x.k7"}, 1, "to7: -x.k7: No such file or directory\n"},
         {{"pipe.k7"}, 1, "to7: pipe.k7: not a regular file\n"},
         {{"folder.sap"}, 1, "to7: folder.sap: not a regular file\n"},
@@ -176,8 +178,8 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
         SCOPED_TRACE(c.args.front());
         auto p = start(no_display, c.args);
         EXPECT_EQ(p->wait_for(20s), c.status);
-        if (c.err == "usage")
-            EXPECT_EQ(p->err().rfind("usage: to7 ", 0), 0u) << p->err();
+        if (c.status == 2)
+            EXPECT_EQ(p->err().rfind(c.err, 0), 0u) << p->err();
         else
             EXPECT_EQ(p->err(), c.err);
     }
