@@ -23,9 +23,12 @@ int vkbd_thom_pending = 0;
 uint32_t loc_seen_actions = 0;
 uint32_t loc_seen_first = 0;
 
+// Every sample counts, also while a picked key is held: a release and a
+// press in that time (Start right after RET) are not lost.
 void see(uint32_t buttons) {
-    if (!loc_seen_actions && (buttons & ~kStickAndShift)) loc_seen_first = buttons;
-    loc_seen_actions |= buttons & ~kStickAndShift;
+    const uint32_t fresh = vkbd_see(buttons);
+    if (!loc_seen_actions && fresh) loc_seen_first = buttons;
+    loc_seen_actions |= fresh;
 }
 
 uint32_t seen_since_last_read(uint32_t now) {
@@ -56,6 +59,7 @@ void psp_kbd_enter_vkbd() {
     gp2xCtrlPeekBufferPositive(&sample);
     if (opening) vkbd_hold(sample.Buttons);  // the Start that opened it must be let go first
     uint32_t elapsed = sample.TimeStamp - loc_last_event_time;
+    see(sample.Buttons);
     if (vkbd_thom_pending) {
         if (elapsed > kKeyHold) {
             loc_last_event_time = sample.TimeStamp;
@@ -65,7 +69,6 @@ void psp_kbd_enter_vkbd() {
         }
         return;
     }
-    see(sample.Buttons);
     if (elapsed <= kReadEvery) return;
     loc_last_event_time = sample.TimeStamp;
     gp2xCtrlPeekBufferPositive(&sample);
