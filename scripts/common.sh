@@ -48,3 +48,18 @@ sanitizer_env() {
     export UBSAN_OPTIONS="print_stacktrace=1:exitcode=86"
     export LSAN_OPTIONS="suppressions=$top/scripts/suppressions/lsan.supp:print_suppressions=0"
 }
+
+junit_count() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$2"; }
+
+# The counts of a ctest run written with --output-junit FILE, as one phrase:
+# "712 passed, 0 failed, 4 skipped"; "no tests run" without the file.
+test_counts() {
+    local file=$1
+    [ -s "$file" ] || { echo "no tests run"; return; }
+    local head
+    head=$(sed -n '/<testsuite/,/>/p' "$file" | tr '\n\t' '  ')
+    local total failed skipped disabled
+    total=$(junit_count tests "$head") failed=$(junit_count failures "$head")
+    skipped=$(junit_count skipped "$head") disabled=$(junit_count disabled "$head")
+    echo "$((total - failed - skipped - disabled)) passed, $failed failed, $((skipped + disabled)) skipped"
+}
