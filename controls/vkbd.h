@@ -26,6 +26,8 @@ void vkbd_hold(uint32_t mask);
 // new even if no read came in between. The sample's action buttons that are
 // not held from the last read, which the next read is to take.
 uint32_t vkbd_see(uint32_t mask);
+// The letters page, unshifted, as the keyboard shows when it opens.
+void vkbd_first_page();
 // The current skin's directory name ("default/"), or "" before the first load.
 const char* vkbd_skin_name();
 

@@ -53,6 +53,7 @@ void psp_kbd_enter_vkbd() {
         kbd_ltrigger_mapping_active = 0;
         kbd_rtrigger_mapping_active = 0;
         vkbd_mode = 1;
+        vkbd_first_page();  // a page left open last time would surprise
         loc_seen_actions = loc_seen_first = 0;
     }
     gp2xCtrlData sample;

@@ -21,6 +21,7 @@
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
+#include "host/notice.h"
 #include "host/ticks.h"
 #include "machine/error.h"
 #include "media/k7.h"
@@ -162,18 +163,40 @@ void psp_main_menu_state(int (*step)(), const char* done, const char* failed) {
 void psp_main_menu_soft_reset() {
     message("Soft Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
     emulator_soft_reset();
+    psp_notice_show("Soft reset");
 }
 
-void psp_main_menu_exit() {
+// Asks for X; any other button says that nothing was done.
+bool confirmed(const char* not_done) {
     const std::string hint = psp_button_text("press {X} to confirm !");
     const int x = std::min(MESSAGE_X, PSP_SDL_SCREEN_WIDTH - 2 - psp_font_width * static_cast<int>(hint.size()));
     psp_menu_show(psp_display_screen_menu, x, MESSAGE_Y, hint.c_str(), psp_sdl_rgb(255, 0, 0));
     psp_kbd_wait_no_button();
-    if (psp_menu_wait_button() & BTN_X) {
+    const bool yes = (psp_menu_wait_button() & BTN_X) != 0;
+    if (!yes) {
+        psp_kbd_wait_no_button();
+        message(not_done, psp_sdl_rgb(255, 255, 0));
+    }
+    return yes;
+}
+
+void psp_main_menu_exit() {
+    if (confirmed("Not left")) {
         psp_menu_clear_twice();
         psp_sdl_exit(0);
     }
     psp_kbd_wait_no_button();
+}
+
+// A cold reset loses what the machine holds: it asks first, and says so
+// once the machine runs again.
+bool psp_main_menu_cold_reset() {
+    if (!confirmed("Nothing reset"))
+        return false;
+    message("Cold Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
+    emulator_cold_reset();
+    psp_notice_show("Cold reset: the machine started afresh");
+    return true;
 }
 
 // What an item does; true when the menu is to close.
@@ -218,9 +241,9 @@ bool act(int item, int direction, psp_menu_filter& filter) {
         psp_main_menu_soft_reset();
         return true;
     case MENU_COLD_RESET:
-        message("Cold Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
-        emulator_cold_reset();
-        return true;
+        if (psp_main_menu_cold_reset())
+            return true;
+        break;
     case MENU_BACK:
         return true;
     case MENU_EXIT:

@@ -133,7 +133,11 @@ TEST_F(ProgramWindow, ExitAsksForXThenEnds) {
     // items); B asks, A does not confirm.
     menu_keys("Up Up Up Up Up Up Up Return Escape");
     EXPECT_TRUE(program->running()) << "only X confirms";
-    EXPECT_TRUE(menu_shown(colour_at(0.5, top)));
+    // "Not left" says so, then the menu takes keys again.
+    EXPECT_TRUE(eventually(30s, [&] {
+        const std::optional<window_picture> p = picture();
+        return p && !message_shown(*p) && menu_shown(p->at(0.5, top));
+    }));
     menu_keys("Return");
     send("key space");
     EXPECT_EQ(program->wait_for(30s), 0) << program->err();

@@ -212,6 +212,19 @@ INSTANTIATE_TEST_SUITE_P(Timings, VkbdStartAfterPick,
                                            start_after_pick{250, 280, 40}, start_after_pick{600, 700, 60},
                                            start_after_pick{600, 900, 60}));
 
+TEST_F(VkbdMode, ItOpensOnTheLettersPageWhateverPageItWasLeftOn) {
+    open();
+    to_page(1);
+    key(SDLK_F2, true);  // Start closes it
+    key(SDLK_F2, false);
+    for (int f = 0; f < 20 && psp_kbd_is_vkbd_mode(); f++) frame();
+    ASSERT_EQ(psp_kbd_is_vkbd_mode(), 0);
+    frame();
+    open();
+    vkbd_readInput(0);
+    EXPECT_EQ(vkbd_readInput(BTN_B), 'N') << "the centre cell's B on the letters page";
+}
+
 TEST_F(VkbdMode, ASignWithoutAKeyPressesNothing) {
     open();
     key(SDLK_PAGEDOWN, true);

@@ -24,6 +24,7 @@
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
+#include "host/notice.h"
 #include "machine/memory.h"
 #include "machine/to7.h"
 #include "media/k7.h"
@@ -331,9 +332,13 @@ TEST_F(Menus, BrowserStartsAtTheTopWhenTheKeptSelectionIsPastTheList) {
 
 TEST_F(Menus, ExitWaitsForX) {
     script s;
-    s.select(15, kMainCount, main_selected).tap(SDLK_RETURN).check([] {
-        EXPECT_TRUE(shows_text(174, 70, "press Space to confirm !", psp_sdl_rgb(255, 0, 0)));
-    }).tap(SDLK_ESCAPE).tap(SDLK_ESCAPE);
+    s.select(15, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([] { EXPECT_TRUE(shows_text(174, 70, "press Space to confirm !", psp_sdl_rgb(255, 0, 0))); })
+        .tap(SDLK_ESCAPE)
+        .check([] { EXPECT_TRUE(shows_text(180, 70, "Not left", psp_sdl_rgb(255, 255, 0))) << "said"; })
+        .tap(SDLK_F3)  // a key of no use, while the message stands
+        .tap(SDLK_ESCAPE);
     s.run(psp_main_menu);  // back from the menu: A did not confirm
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -343,6 +348,25 @@ TEST_F(Menus, ExitWaitsForX) {
             x.run(psp_main_menu);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Menus, ColdResetAsksFirstAndSaysItWasDone) {
+    const int red = psp_sdl_rgb(255, 0, 0);
+    psp_notice_show("");
+    script s;
+    s.select(13, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([&] { EXPECT_TRUE(shows_text(174, 70, "press Space to confirm !", red)); })
+        .tap(SDLK_RETURN)  // only X confirms
+        .check([] {
+            EXPECT_TRUE(shows_text(180, 70, "Nothing reset", psp_sdl_rgb(255, 255, 0)));
+            EXPECT_EQ(psp_notice_text(now_ms()), "");
+        })
+        .tap(SDLK_F3)
+        .tap(SDLK_RETURN)
+        .tap(SDLK_SPACE);
+    s.run(psp_main_menu);  // left once the machine was reset
+    EXPECT_EQ(psp_notice_text(now_ms()), "Cold reset: the machine started afresh") << "said under the picture";
 }
 
 TEST_F(Menus, SoftResetByTheRightTrigger) {
