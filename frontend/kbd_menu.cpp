@@ -245,7 +245,7 @@ void psp_display_screen_kbd_menu() {
         }
         psp_sdl_back2_print(value_x(), y, value, colour);
     }
-    psp_menu_show_keys(226, 110, {"{B}: next", "{X}: before", "{Start}: pick", "{Select}: keep", "{A}: drop"});
+    psp_menu_show_keys(226, 100, {"{B}: next", "{X}: before", "{Start}: pick", "{Select}: keep", "{A}: drop"});
     psp_menu_display_save_name();
 }
 

@@ -243,7 +243,7 @@ void psp_display_screen_settings_menu() {
             psp_sdl_back2_print(140, item_y(i), text, colour);
         }
     }
-    psp_menu_show_keys(10, 176, {"{B} or {Right}: next  {X} or {Left}: previous", "{Select}: keep  {A}: drop  {R}: reset all"});
+    psp_menu_show_keys(10, 205, {"{B} or {Right}: next  {X} or {Left}: previous", "{Select}: keep  {A}: drop  {R}: reset all"});
     psp_menu_display_save_name();
 }
 

@@ -407,11 +407,63 @@ TEST_F(Menus, EachMenuNamesItsKeys) {
      }).tap(SDLK_ESCAPE);
     s.run(psp_main_menu);
     psp_display_screen_settings_menu();
-    EXPECT_TRUE(shows_text(10, 176, "Return or Right: next  Space or Left: previous", cyan));
-    EXPECT_TRUE(shows_text(10, 186, "Tab: keep  Escape: drop  Page Down: reset all", cyan));
+    EXPECT_TRUE(shows_text(10, 205, "Return or Right: next  Space or Left: previous", cyan));
+    EXPECT_TRUE(shows_text(10, 215, "Tab: keep  Escape: drop  Page Down: reset all", cyan));
     psp_display_screen_kbd_menu();
-    EXPECT_TRUE(shows_text(226, 110, "Return: next", cyan));
-    EXPECT_TRUE(shows_text(226, 130, "F2: pick", cyan));
+    EXPECT_TRUE(shows_text(226, 100, "Return: next", cyan));
+    EXPECT_TRUE(shows_text(226, 120, "F2: pick", cyan));
+}
+
+// Nothing a menu writes runs into the background's logo or its colour band.
+TEST_F(Menus, NoTextOverTheLogoOrTheColourBand) {
+    struct box {
+        int x0, y0, x1, y1;
+    };
+    constexpr box kLogo{230, 150, 306, 190}, kBand{312, 20, 317, 220};
+    // The screen as drawn, against the background alone; then drawn again.
+    const auto untouched = [&](const char* screen) {
+        std::vector<uint16_t> drawn;
+        for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; ++x) drawn.push_back(*psp_sdl_get_vram_addr(x, y));
+        const auto at = [&](int x, int y) { return drawn[static_cast<size_t>(y * PSP_SDL_SCREEN_WIDTH + x)]; };
+        psp_sdl_blit_background();
+        bool clean = true;
+        for (const box& b : {kLogo, kBand})
+            for (int y = b.y0; y <= b.y1 && clean; ++y)
+                for (int x = b.x0; x <= b.x1 && clean; ++x)
+                    if (at(x, y) != *psp_sdl_get_vram_addr(x, y)) {
+                        ADD_FAILURE() << screen << " writes at (" << x << ", " << y << ")";
+                        clean = false;
+                    }
+        for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; ++x) *psp_sdl_get_vram_addr(x, y) = at(x, y);
+    };
+    update_save_name("a_name_long_enough_to_fill_its_field");
+    for (int n = 0; n < 3; ++n)
+        std::ofstream("k7/" + std::string(40, static_cast<char>('a' + n)) + ".k7") << "XY";
+    script s;
+    s.check([&] { untouched("the main menu"); })
+        .select(17, kMainCount, main_selected)
+        .check([&] { untouched("the main menu on Load State"); })
+        .select(4, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([&] { untouched("the file browser"); })
+        .tap(SDLK_PAGEDOWN)
+        .check([&] { untouched("the browser's question"); })
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_F3)
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    for (bool desktop : {false, true}) {
+        psp_settings_menu_use_lines(desktop);
+        psp_display_screen_settings_menu();
+        untouched(desktop ? "the desktop's settings menu" : "the handheld's settings menu");
+    }
+    psp_settings_menu_use_lines(gp2x_on_desktop());
+    psp_display_screen_kbd_menu();
+    untouched("the key-mapping menu");
+    reset_save_name();
 }
 
 // A long name keeps to its field, its end an ellipsis.
