@@ -163,6 +163,39 @@ TEST_F(DesktopWindow, F5SaysOnThePictureThatTheStateWasSavedAndTheMachineRunsOn)
     EXPECT_TRUE(shows([&](const window_image& i) { return i.shows_text(loaded_column, 226, loaded, kYellow); }));
 }
 
+// A disk the loader refuses: the menu says why, in the window, until the
+// next key; Page Down in the settings menu asks before it resets anything.
+class RefusedDiskWindow : public DesktopWindow {
+protected:
+    void prepare() override {
+        DesktopWindow::prepare();
+        fs::create_directory(dir.path / "disk");
+        std::ofstream(dir.path / "disk" / "bad.fd") << std::string(1000, 'x');
+    }
+};
+
+TEST_F(RefusedDiskWindow, TheMenuSaysWhyAndTheSettingsResetAsksFirst) {
+    ASSERT_TRUE(menu_open());
+    menu_keys("Down Return");  // Load Disk 0: the browser, on bad.fd
+    send("key Return");
+    const std::string why = "Erreur: une image .fd fait 163840 ou 327680 octets.";
+    EXPECT_TRUE(shows([&](const window_image& i) { return i.shows_text(10, 205, why, kRed); }))
+        << "the reason under the menu";
+    EXPECT_TRUE(shows([&](const window_image& i) {
+        return i.shows_text(10, 205, why, kRed) && !i.shows_text(180, 70, "Can't load file !", kRed);
+    })) << "still there once the message is gone";
+
+    // Settings, seven lines below Load Disk 0.
+    menu_keys("Down Down Down Down Down Down Return");
+    ASSERT_TRUE(shows([](const window_image& i) { return i.shows_text(10, 115, "Load settings", kWhite); }));
+    send("key Next");  // Page Down
+    EXPECT_TRUE(shows([](const window_image& i) { return i.shows_text(170, 115, "Reset all settings ?", kRed); }));
+    send("key Escape");
+    EXPECT_TRUE(shows([](const window_image& i) {
+        return i.shows_text(10, 115, "Load settings", kWhite) && !i.shows_text(170, 115, "Reset all settings ?", kRed);
+    })) << "the settings menu stays, the question answered";
+}
+
 // The desktop's menu pace: the first step on the press, repeats once the
 // key has been held 400 ms. A tap is timed from before its press to after
 // the X server took its release, which bounds the hold the program saw.
