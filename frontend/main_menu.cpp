@@ -60,7 +60,7 @@ struct menu_item {
 constexpr std::array<menu_item, MENU_COUNT> menu_list = {{
     {"Save Screenshot :", 15},
     {"Volume          :", 25},
-    {"Rewind K7       :", 35},
+    {"Rewind K7, at   :", 35},
     {"Help", 55},
     {"Load K7", 75},
     {"Load Disk 0", 85},

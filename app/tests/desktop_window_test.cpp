@@ -76,7 +76,7 @@ struct menu_line {
     const char* label;
 };
 constexpr std::array<menu_line, 18> kMenu = {{
-    {10, 15, "Save Screenshot :"}, {10, 25, "Volume          :"}, {10, 35, "Rewind K7       :"},
+    {10, 15, "Save Screenshot :"}, {10, 25, "Volume          :"}, {10, 35, "Rewind K7, at   :"},
     {10, 55, "Help"},              {10, 75, "Load K7"},           {10, 85, "Load Disk 0"},
     {10, 95, "Load Disk 1"},       {10, 105, "Command LOADM"},    {10, 115, "Command LOAD"},
     {10, 125, "Command RUN"},      {10, 145, "Keyboard"},         {10, 155, "Settings"},

@@ -103,7 +103,7 @@ private:
 constexpr int kMainCount = 18;
 constexpr int kMainY[kMainCount] = {15, 25, 35, 55, 75, 85, 95, 105, 115, 125, 145, 155, 165, 175, 195, 215, 225, 225};
 constexpr int kMainX[kMainCount] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 180};
-const char* const kMainLabels[kMainCount] = {"Save Screenshot :", "Volume          :", "Rewind K7       :", "Help",
+const char* const kMainLabels[kMainCount] = {"Save Screenshot :", "Volume          :", "Rewind K7, at   :", "Help",
                                    "Load K7", "Load Disk 0", "Load Disk 1", "Command LOADM", "Command LOAD",
                                    "Command RUN", "Keyboard", "Settings", "Soft Reset", "Cold Reset",
                                    "Back to TO7-70", "Exit", "Save State      :", "Load State :"};
