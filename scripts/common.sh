@@ -24,16 +24,19 @@ build_packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark
 # scripts/run --install writes.
 test_packages=(xvfb xauth xdotool zip xclip desktop-file-utils)
 
+# Parallel jobs of the builds and the test runs; a shared machine sets fewer.
+jobs=${TO7_JOBS:-$(nproc)}
+
 build_all() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
-    cmake --build build -j "$(nproc)"
+    cmake --build build -j "$jobs"
 }
 
 # The same tests again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (and without link-time optimisation) in build-asan/.
 build_sanitized() {
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DTO7_SANITIZE=ON "$@"
-    cmake --build build-asan -j "$(nproc)"
+    cmake --build build-asan -j "$jobs"
 }
 
 # A report ends the process with a status of its own, so that a child the
