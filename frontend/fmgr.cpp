@@ -96,8 +96,8 @@ std::string parent_of(const std::string& dir, std::string& left) {
 
 constexpr int kListX = 10;  // a margin left of the names
 constexpr int kKeysX = 200;
-constexpr int kTitleColumns = 50;
-constexpr int kConfirmColumns = 18;  // a name beside the list, left of the colour band  // the folder's name, above the list and the keys
+constexpr int kTitleColumns = 50;    // the folder's name, above the list and the keys
+constexpr int kConfirmColumns = 18;  // a name beside the list, left of the colour band
 
 void redraw_list(const std::vector<fmgr_entry>& list, int first, const std::string& dir) {
     psp_sdl_blit_background();

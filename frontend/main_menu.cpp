@@ -81,6 +81,10 @@ constexpr std::array<menu_item, MENU_COUNT> menu_list = {{
 
 constexpr int MESSAGE_X = 180;
 constexpr int MESSAGE_Y = 70;
+constexpr int kColourBandX = 310;  // the background's colour band starts right of this
+// A reason, on the empty line above Exit: its 51 characters end left of the band.
+constexpr int kReasonX = 4;
+constexpr size_t kReasonColumns = 51;
 
 int cur_menu_id = MENU_LOAD_K7;
 std::string loc_reason;  // why the last action failed, shown until the next key
@@ -115,12 +119,12 @@ void psp_display_screen_menu() {
     psp_menu_show_keys(MESSAGE_X, 110, {"{B}: do it", "{A}: leave", "{Left}/{Right}: slot", "{R}: soft reset"});
     psp_menu_display_save_name();
     if (!loc_reason.empty())
-        psp_sdl_back2_print(10, 205, loc_reason.c_str(), psp_sdl_rgb(255, 0, 0));
+        psp_sdl_back2_print(kReasonX, 205, loc_reason.c_str(), psp_sdl_rgb(255, 0, 0));
 }
 
 // Why a state or a file was refused, on the empty line above Exit, cut to
 // the screen: it stays until the next key, so that it can be read whole.
-void keep_reason() { loc_reason.assign(to7_error_msg, std::min<size_t>(std::strlen(to7_error_msg), 51)); }
+void keep_reason() { loc_reason.assign(to7_error_msg, std::min(std::strlen(to7_error_msg), kReasonColumns)); }
 
 void message(const char* text, int colour) {
     psp_menu_message(psp_display_screen_menu, MESSAGE_X, MESSAGE_Y, text, colour);
@@ -169,7 +173,7 @@ void psp_main_menu_soft_reset() {
 // Asks for X; any other button says that nothing was done.
 bool confirmed(const char* not_done) {
     const std::string hint = psp_button_text("press {X} to confirm !");
-    const int x = std::min(MESSAGE_X, PSP_SDL_SCREEN_WIDTH - 2 - psp_font_width * static_cast<int>(hint.size()));
+    const int x = std::min(MESSAGE_X, kColourBandX - psp_font_width * static_cast<int>(hint.size()));
     psp_menu_show(psp_display_screen_menu, x, MESSAGE_Y, hint.c_str(), psp_sdl_rgb(255, 0, 0));
     psp_kbd_wait_no_button();
     const bool yes = (psp_menu_wait_button() & BTN_X) != 0;

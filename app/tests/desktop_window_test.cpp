@@ -137,7 +137,7 @@ protected:
 TEST_F(DesktopWindow, TheExitQuestionNamesThePCKey) {
     ASSERT_TRUE(menu_open());
     menu_keys("Up Up Up Up Up Up Up Return");  // Exit, past the two state items
-    EXPECT_TRUE(shows([](const window_image& i) { return i.shows_text(174, 70, "press Space to confirm !", kRed); }));
+    EXPECT_TRUE(shows([](const window_image& i) { return i.shows_text(166, 70, "press Space to confirm !", kRed); }));
     keys("Escape");
 }
 
@@ -179,10 +179,10 @@ TEST_F(RefusedDiskWindow, TheMenuSaysWhyAndTheSettingsResetAsksFirst) {
     menu_keys("Down Return");  // Load Disk 0: the browser, on bad.fd
     send("key Return");
     const std::string why = "Erreur: une image .fd fait 163840 ou 327680 octets.";
-    EXPECT_TRUE(shows([&](const window_image& i) { return i.shows_text(10, 205, why, kRed); }))
+    EXPECT_TRUE(shows([&](const window_image& i) { return i.shows_text(4, 205, why, kRed); }))
         << "the reason under the menu";
     EXPECT_TRUE(shows([&](const window_image& i) {
-        return i.shows_text(10, 205, why, kRed) && !i.shows_text(180, 70, "Can't load file !", kRed);
+        return i.shows_text(4, 205, why, kRed) && !i.shows_text(180, 70, "Can't load file !", kRed);
     })) << "still there once the message is gone";
 
     // Settings, seven lines below Load Disk 0.

@@ -334,7 +334,7 @@ TEST_F(Menus, ExitWaitsForX) {
     script s;
     s.select(15, kMainCount, main_selected)
         .tap(SDLK_RETURN)
-        .check([] { EXPECT_TRUE(shows_text(174, 70, "press Space to confirm !", psp_sdl_rgb(255, 0, 0))); })
+        .check([] { EXPECT_TRUE(shows_text(166, 70, "press Space to confirm !", psp_sdl_rgb(255, 0, 0))); })
         .tap(SDLK_ESCAPE)
         .check([] { EXPECT_TRUE(shows_text(180, 70, "Not left", psp_sdl_rgb(255, 255, 0))) << "said"; })
         .tap(SDLK_F3)  // a key of no use, while the message stands
@@ -356,7 +356,7 @@ TEST_F(Menus, ColdResetAsksFirstAndSaysItWasDone) {
     script s;
     s.select(13, kMainCount, main_selected)
         .tap(SDLK_RETURN)
-        .check([&] { EXPECT_TRUE(shows_text(174, 70, "press Space to confirm !", red)); })
+        .check([&] { EXPECT_TRUE(shows_text(166, 70, "press Space to confirm !", red)); })
         .tap(SDLK_RETURN)  // only X confirms
         .check([] {
             EXPECT_TRUE(shows_text(180, 70, "Nothing reset", psp_sdl_rgb(255, 255, 0)));
@@ -387,11 +387,11 @@ TEST_F(Menus, ARefusedDiskSaysWhyUntilTheNextKey) {
         .tap(SDLK_RETURN)
         .check([&] {
             EXPECT_TRUE(shows_text(180, 70, "Can't load file !", red));
-            EXPECT_TRUE(shows_text(10, 205, why, red));
+            EXPECT_TRUE(shows_text(4, 205, why, red));
         })
-        .check([&] { EXPECT_TRUE(shows_text(10, 205, why, red)) << "after the message"; })
+        .check([&] { EXPECT_TRUE(shows_text(4, 205, why, red)) << "after the message"; })
         .tap(SDLK_UP)
-        .check([&] { EXPECT_FALSE(shows_text(10, 205, why, red)); })
+        .check([&] { EXPECT_FALSE(shows_text(4, 205, why, red)); })
         .tap(SDLK_ESCAPE);
     s.run(psp_main_menu);
 }
@@ -441,10 +441,19 @@ TEST_F(Menus, NoTextOverTheLogoOrTheColourBand) {
     update_save_name("a_name_long_enough_to_fill_its_field");
     for (int n = 0; n < 3; ++n)
         std::ofstream("k7/" + std::string(40, static_cast<char>('a' + n)) + ".k7") << "XY";
+    fs::create_directory("save");
+    std::ofstream("save/default_0.sta") << "not a state";
     script s;
     s.check([&] { untouched("the main menu"); })
         .select(17, kMainCount, main_selected)
         .check([&] { untouched("the main menu on Load State"); })
+        .tap(SDLK_RETURN)
+        .check([&] { untouched("the main menu saying why a state was refused"); })
+        .select(15, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([&] { untouched("the Exit question"); })
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_F3)
         .select(4, kMainCount, main_selected)
         .tap(SDLK_RETURN)
         .check([&] { untouched("the file browser"); })
@@ -850,11 +859,11 @@ TEST_F(Menus, RefusedStateSaysWhyAndChangesNothing) {
         .tap(SDLK_RETURN)
         .check([&] {
             EXPECT_TRUE(shows_text(180, 70, "Can't load state !", red));
-            EXPECT_TRUE(shows_text(10, 205, "Erreur: ce fichier n'est pas un \xE9tat de la machine.", red));
+            EXPECT_TRUE(shows_text(4, 205, "Erreur: ce fichier n'est pas un \xE9tat de la machine.", red));
         })
         .tap(SDLK_RIGHT)
         .tap(SDLK_RETURN)
-        .check([&] { EXPECT_TRUE(shows_text(10, 205, missing.substr(0, 51), red)) << "cut to the screen"; })
+        .check([&] { EXPECT_TRUE(shows_text(4, 205, missing.substr(0, 51), red)) << "cut to the screen"; })
         .tap(SDLK_ESCAPE);
     s.run(psp_main_menu);
     EXPECT_EQ(to7_mc6809_interface.LoadByte(0x6100), 0x42);
