@@ -66,7 +66,7 @@ int psp_help_menu() {
     psp_menu_filter filter;
     for (;;) {
         const uint32_t b = psp_menu_read(filter, redraw);
-        if (b & BTN_SELECT) {
+        if (b & (BTN_SELECT | BTN_A)) {  // A as well: it leaves every other screen
             psp_kbd_wait_no_button();
             return 1;
         }

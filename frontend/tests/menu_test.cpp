@@ -817,6 +817,11 @@ TEST_F(Menus, HelpPagesThroughItsLines) {
     int result = 0;
     s.run([&] { result = psp_help_menu(); });
     EXPECT_EQ(result, 1);
+    script a;
+    a.tap(SDLK_ESCAPE);  // A leaves it too
+    result = 0;
+    a.run([&] { result = psp_help_menu(); });
+    EXPECT_EQ(result, 1);
 }
 
 TEST_F(Menus, StateItemsSaveAndLoadTheSlotChosenWithLeftAndRight) {
