@@ -16,6 +16,7 @@ constexpr uint32_t kStickAndShift = BTN_UP | BTN_RIGHT | BTN_DOWN | BTN_LEFT | B
 
 int vkbd_thom_key = 0;
 int vkbd_thom_pending = 0;
+bool loc_close_after_key = false;  // Start came in the same read as the key: it closes once the key is up
 
 // What the frames between two reads saw, so a tap shorter than 150 ms is
 // not lost: the action buttons of every sample, and the stick and shift of
@@ -42,6 +43,7 @@ void close_keyboard() {
     vkbd_mode = 0;
     vkbd_thom_key = 0;
     vkbd_thom_pending = 0;
+    loc_close_after_key = false;
 }
 
 }  // namespace
@@ -55,6 +57,7 @@ void psp_kbd_enter_vkbd() {
         vkbd_mode = 1;
         vkbd_first_page();  // a page left open last time would surprise
         loc_seen_actions = loc_seen_first = 0;
+        loc_close_after_key = false;
     }
     gp2xCtrlData sample;
     gp2xCtrlPeekBufferPositive(&sample);
@@ -67,13 +70,18 @@ void psp_kbd_enter_vkbd() {
             vkbd_thom_pending = 0;
             if (vkbd_thom_key >= 0 && vkbd_thom_key < KBD_MAX_ENTRIES)
                 to7_HandleKeyPress(psp_thom_key_info[vkbd_thom_key].thom_id, 0);
+            if (loc_close_after_key) {
+                close_keyboard();
+                psp_kbd_wait_no_button();
+            }
         }
         return;
     }
     if (elapsed <= kReadEvery) return;
     loc_last_event_time = sample.TimeStamp;
     gp2xCtrlPeekBufferPositive(&sample);
-    int picked = vkbd_readInput(seen_since_last_read(sample.Buttons));
+    const uint32_t mask = seen_since_last_read(sample.Buttons);
+    int picked = vkbd_readInput(mask);
     if (picked == 2) {
         close_keyboard();
         psp_kbd_wait_no_button();
@@ -89,6 +97,7 @@ void psp_kbd_enter_vkbd() {
         if (key < 0) return;
         vkbd_thom_key = key;
         vkbd_thom_pending = 1;
+        loc_close_after_key = (mask & BTN_START) != 0;
         to7_HandleKeyPress(psp_thom_key_info[key].thom_id, 1);
     }
 }

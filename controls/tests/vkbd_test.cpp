@@ -212,6 +212,29 @@ INSTANTIATE_TEST_SUITE_P(Timings, VkbdStartAfterPick,
                                            start_after_pick{250, 280, 40}, start_after_pick{600, 700, 60},
                                            start_after_pick{600, 900, 60}));
 
+// B and then Start, both tapped between two reads: the key is typed, then
+// the keyboard closes.
+TEST_F(VkbdMode, AKeyAndStartInOneReadTypeTheKeyThenClose) {
+    open();
+    for (int f = 0; f < 20 && !read_now(); f++) frame();
+    ASSERT_TRUE(read_now());
+    for (SDLKey k : {SDLK_RETURN, SDLK_F2}) {
+        key(k, true);
+        frame();
+        key(k, false);
+        frame();
+    }
+    ASSERT_FALSE(read_now());
+    bool typed = false;
+    for (int f = 0; f < 40 && psp_kbd_is_vkbd_mode(); f++) {
+        frame();
+        typed = typed || key_down(N_ROW, N_MASK);
+    }
+    EXPECT_TRUE(typed) << "N, the centre cell's B";
+    EXPECT_EQ(psp_kbd_is_vkbd_mode(), 0);
+    EXPECT_TRUE(all_keys_up());
+}
+
 TEST_F(VkbdMode, ItOpensOnTheLettersPageWhateverPageItWasLeftOn) {
     open();
     to_page(1);
