@@ -167,6 +167,44 @@ TEST_F(ProgramWindow, F5SavesTheStateAndF8BringsItsPictureBack) {
     EXPECT_EQ(program->err(), "");
 }
 
+// The virtual keyboard over the picture, (160, 25) to (310, 175) of the
+// screen: shown while any point of it differs from the ROM's colour there.
+bool keyboard_area_is(const window_picture& p, int r, int g, int b) {
+    for (int y = 30; y < 175; y += 12)
+        for (int x = 165; x < 310; x += 12)
+            if (!is(p.at((x + 0.5) / 320, (y + 0.5) / 240), r, g, b)) return false;
+    return true;
+}
+
+// RET typed on the virtual keyboard, F2 at once after it: the keyboard
+// closes, the machine having had its RETURN.
+TEST_F(ProgramWindow, StartRightAfterRetClosesTheVirtualKeyboard) {
+    ASSERT_TRUE(shows_menu());
+    menu_keys("Escape");
+    ASSERT_TRUE(shows(top, 1, 0, 0)) << describe(colour_at(0.5, top));
+    keys("F2");
+    ASSERT_TRUE(eventually(30s, [&] {
+        const std::optional<window_picture> p = picture();
+        return p && !keyboard_area_is(*p, 1, 0, 0) && !keyboard_area_is(*p, 0, 0, 1);
+    })) << "the keyboard opens";
+    // Page Up (the left trigger) turns to the numbers page, whose title the
+    // picture then shows.
+    const std::optional<window_picture> letters = picture();
+    keys("Prior");
+    ASSERT_TRUE(eventually(30s, [&] {
+        const std::optional<window_picture> now = picture();
+        return now && letters && !(*now == *letters);
+    }));
+    // The right cell's Y (Backspace) is RET; F2 follows at once.
+    send("keydown Right key BackSpace keyup Right key F2");
+    EXPECT_TRUE(eventually(30s, [&] {
+        const std::optional<window_picture> p = picture();
+        return p && keyboard_area_is(*p, 0, 1, 0) && is(p->at(0.5, top), 0, 1, 0) && is(p->at(0.5, bottom), 0, 1, 0);
+    })) << "RETURN reached the machine and the keyboard closed";
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
+}
+
 // A new user's road: the free ROM, the main menu at the start, Load K7 in
 // the browser, Command LOADM, and the arrow keys steering the demo.
 class FreeRomWindow : public ProgramWindow {
