@@ -374,8 +374,10 @@ void asm_close_section(asm_context& c) {
 
 asm_operand asm_operand_kind(const asm_context& c, const std::string& spelt) {
     if (spelt.empty()) return asm_operand::none;
-    if (c.rules->macros_over_directives && c.macros.contains(spelt) && !asm_is_reserved_directive(c, spelt))
-        return asm_operand::data;
+    // A macro named like a directive, once defined: a macro call, as every pass reads it.
+    if (c.rules->macros_over_directives && !asm_is_reserved_directive(c, spelt))
+        if (auto it = c.macros.find(spelt); it != c.macros.end() && it->second.def_stmt < c.stmt)
+            return asm_operand::data;
     const std::string up = asm_operation_name(c, spelt);
     if (const directive_row* d = find_directive(c, up)) return d->operand;
     // Not ours: a macro call, whose quoted arguments are strings.
