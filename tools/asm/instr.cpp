@@ -288,8 +288,9 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
         // 0,X+: an offset of 0 is no offset, as some assemblers read it.
         asm_value zero;
         if (asm_eval(c, left, zero) && (!zero.known || zero.v == 0)) {
-            asm_warning(c, left, std::string(left) + "," + std::string(reg_text) + " is taken as ," +
-                                     std::string(reg_text) + ": an auto increment or decrement has no offset");
+            if (zero.known)
+                asm_warning(c, left, std::string(left) + "," + std::string(reg_text) + " is taken as ," +
+                                         std::string(reg_text) + ": an auto increment or decrement has no offset");
             left = {};
         }
     }
