@@ -58,6 +58,44 @@ inline to7_file to7_open_regular(const char* name, const char* mode, to7_open_fa
     return to7_file(f);
 }
 
+// A file to write from its start ("w", "wb"): created, or a regular file
+// truncated. A FIFO would block the open until a reader came, and a device
+// is no file of ours: both are refused (`failure` says so), as is a link
+// to either.
+inline to7_file to7_open_output(const char* name, const char* mode, to7_open_failure* failure = nullptr) {
+    const auto fail = [failure](to7_open_failure why) {
+        if (failure)
+            *failure = why;
+        return to7_file();
+    };
+    struct stat st {};
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(to7_open_failure::not_regular);
+    const int fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0)
+        return fail(to7_open_failure::cannot_open);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail(to7_open_failure::not_regular);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ftruncate(fd, 0) == 0 ? fdopen(fd, mode) : nullptr;
+    if (!f) {
+        close(fd);
+        return fail(to7_open_failure::cannot_open);
+    }
+    if (failure)
+        *failure = to7_open_failure::none;
+    return to7_file(f);
+}
+
+// True when `name` exists and is anything but a regular file (a link
+// followed): an output never replaces those.
+inline bool to7_is_special(const char* name) {
+    struct stat st {};
+    return stat(name, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // Stores the message of a failed to7_open_regular, `extra` (the name, or
 // null) after it: its own text for what is not a regular file, else the
 // message of `code`.
@@ -122,28 +160,66 @@ inline bool to7_find_save_target(const char* path, to7_save_target* t) {
     return true;
 }
 
+// A file written whole or not at all, when its writing takes a while (a
+// run's sound): begin() opens a temporary file beside the target, commit()
+// renames it over the old one once every byte reached it. Any failure, or
+// no commit, leaves the previous file as it was and nothing beside it.
+class to7_saving {
+public:
+    to7_saving() = default;
+    to7_saving(const to7_saving&) = delete;
+    to7_saving& operator=(const to7_saving&) = delete;
+    ~to7_saving() { abandon(); }
+
+    // False when `path` is no place for a save, or the file cannot be made.
+    bool begin(const char* path) {
+        abandon();
+        if (!to7_find_save_target(path, &target_))
+            return false;
+        temp_ = target_.path + ".XXXXXX";
+        file_ = to7_open_temp(temp_);
+        if (!file_)
+            return false;
+        // A unique file is made private; a new file is as readable as one a
+        // plain fopen creates, a replaced one keeps its permissions.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fileno(file_.get()), target_.exists ? target_.mode : static_cast<mode_t>(0666 & ~mask));
+        return true;
+    }
+    std::FILE* get() const { return file_.get(); }
+    // `written`: the caller's own writes all succeeded.
+    bool commit(bool written = true) {
+        if (!file_)
+            return false;
+        written = written && !std::ferror(file_.get());
+        if (!to7_close(file_) || !written || std::rename(temp_.c_str(), target_.path.c_str()) != 0) {
+            std::remove(temp_.c_str());
+            temp_.clear();
+            return false;
+        }
+        temp_.clear();
+        return true;
+    }
+    void abandon() {
+        if (file_)
+            file_.reset();
+        if (!temp_.empty())
+            std::remove(temp_.c_str());
+        temp_.clear();
+    }
+
+private:
+    to7_save_target target_;
+    std::string temp_;
+    to7_file file_;
+};
+
 // Writes a file whole or not at all: write(FILE*) fills a temporary file
 // beside it (false on an error of its own), which is renamed over the old
-// one once every byte reached it. Any failure leaves the previous file as
-// it was and nothing beside it.
+// one once every byte reached it.
 template <typename F>
 bool to7_save_file(const char* path, F write) {
-    to7_save_target target;
-    if (!to7_find_save_target(path, &target))
-        return false;
-    std::string temp = target.path + ".XXXXXX";
-    to7_file f = to7_open_temp(temp);
-    if (!f)
-        return false;
-    // A unique file is made private; a new file is as readable as one a
-    // plain fopen creates, a replaced one keeps its permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fileno(f.get()), target.exists ? target.mode : static_cast<mode_t>(0666 & ~mask));
-    const bool written = write(f.get()) && !std::ferror(f.get());
-    if (!to7_close(f) || !written || std::rename(temp.c_str(), target.path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    to7_saving save;
+    return save.begin(path) && save.commit(write(save.get()));
 }
