@@ -337,8 +337,9 @@ int main(int argc, char** argv) {
         const uint64_t cycles = mc6809_clock() - first_cycle;
         const double seconds = elapsed.count() > 0 ? elapsed.count() : 1e-9;
         const int run = frame - first_frame;
-        std::printf("%d frames in %.3f s: %.1f frames/s, %.3f emulated MHz, %" PRIu64 " emulated cycles\n", run,
-                    seconds, run / seconds, static_cast<double>(cycles) / seconds / 1e6, cycles);
+        // The machine's real pace is 50 frames a second.
+        std::printf("%d frames in %.3f s: %.1f frames/s, %.1f times real speed (%" PRIu64 " emulated cycles)\n", run,
+                    seconds, run / seconds, run / seconds / 50.0, cycles);
     }
     return 0;
 }
