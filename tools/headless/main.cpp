@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
         const double seconds = elapsed.count() > 0 ? elapsed.count() : 1e-9;
         const int run = frame - first_frame;
         // The machine's real pace is 50 frames a second.
-        std::printf("%d frames in %.3f s: %.1f frames/s, %.1f times real speed (%" PRIu64 " emulated cycles)\n", run,
+        std::printf("%d frames in %.3f s: %.1f frames/s, %.1f times real speed, %" PRIu64 " emulated cycles\n", run,
                     seconds, run / seconds, run / seconds / 50.0, cycles);
     }
     return 0;

@@ -319,7 +319,7 @@ TEST(Runner, BenchReportsSpeed) {
     const run_result o = run({"--dir", video, "--frames", "30", "--bench"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(std::regex_search(o.out, std::regex("30 frames in [0-9.]+ s: [0-9.]+ frames/s, [0-9.]+ times real "
-                                                    "speed \\([0-9]+ emulated cycles\\)")))
+                                                    "speed, [0-9]+ emulated cycles")))
         << o.out;
 }
 
