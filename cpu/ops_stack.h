@@ -85,6 +85,13 @@ void swi3() {
     pc = bus.LoadWord(0xFFF2);
 }
 
+// The chip runs the undocumented $3E as SWI with the reset vector; programs
+// restart by it.
+void xres() {
+    stack_all_registers();
+    pc = bus.LoadWord(0xFFFE);
+}
+
 // E in the pulled CC says whether the whole register set was stacked.
 void rtim() {
     pull_regs(sr, ur, 0x01);
