@@ -24,69 +24,57 @@ inline to7_file to7_open(const char* name, const char* mode) { return to7_file(s
 // Why to7_open_regular gave no stream.
 enum class to7_open_failure { none, missing, cannot_open, not_regular };
 
+// The stream of a descriptor opened without waiting, once it is known to be
+// a regular file; the descriptor is closed on any failure.
+inline to7_file to7_regular_stream(int fd, const char* mode, to7_open_failure* failure) {
+    to7_open_failure why = to7_open_failure::cannot_open;
+    std::FILE* f = nullptr;
+    struct stat st {};
+    if (fd < 0)
+        why = to7_open_failure::cannot_open;
+    else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = to7_open_failure::not_regular;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        f = fdopen(fd, mode);
+    if (!f && fd >= 0)
+        close(fd);
+    if (failure)
+        *failure = f ? to7_open_failure::none : why;
+    return to7_file(f);
+}
+
 // An existing regular file opened to read ("rb", "r") or update ("rb+"),
 // never created. A FIFO would block the open or the first read for ever and
 // a device is nobody's image: anything but a regular file is refused, and
 // the open itself never waits, in case the name changed after the check.
 inline to7_file to7_open_regular(const char* name, const char* mode, to7_open_failure* failure = nullptr) {
-    const auto fail = [failure](to7_open_failure why) {
-        if (failure)
-            *failure = why;
-        return to7_file();
-    };
     struct stat st {};
-    if (stat(name, &st) != 0)
-        return fail(errno == ENOENT || errno == ENOTDIR ? to7_open_failure::missing : to7_open_failure::cannot_open);
-    if (!S_ISREG(st.st_mode))
-        return fail(to7_open_failure::not_regular);
+    const bool found = stat(name, &st) == 0;
+    if (!found || !S_ISREG(st.st_mode)) {
+        if (failure)
+            *failure = found                                ? to7_open_failure::not_regular
+                       : errno == ENOENT || errno == ENOTDIR ? to7_open_failure::missing
+                                                             : to7_open_failure::cannot_open;
+        return to7_file();
+    }
     const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
-    const int fd = open(name, access | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return fail(to7_open_failure::cannot_open);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail(to7_open_failure::not_regular);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = fdopen(fd, mode);
-    if (!f) {
-        close(fd);
-        return fail(to7_open_failure::cannot_open);
-    }
-    if (failure)
-        *failure = to7_open_failure::none;
-    return to7_file(f);
+    return to7_regular_stream(open(name, access | O_NONBLOCK | O_NOCTTY), mode, failure);
 }
 
 // A file to write from its start ("w", "wb"): created, or a regular file
-// truncated. A FIFO would block the open until a reader came, and a device
+// emptied. A FIFO would block the open until a reader came, and a device
 // is no file of ours: both are refused (`failure` says so), as is a link
 // to either.
 inline to7_file to7_open_output(const char* name, const char* mode, to7_open_failure* failure = nullptr) {
-    const auto fail = [failure](to7_open_failure why) {
-        if (failure)
-            *failure = why;
-        return to7_file();
-    };
     struct stat st {};
-    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode))
-        return fail(to7_open_failure::not_regular);
-    const int fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0)
-        return fail(to7_open_failure::cannot_open);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail(to7_open_failure::not_regular);
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (failure)
+            *failure = to7_open_failure::not_regular;
+        return to7_file();
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ftruncate(fd, 0) == 0 ? fdopen(fd, mode) : nullptr;
-    if (!f) {
-        close(fd);
-        return fail(to7_open_failure::cannot_open);
-    }
-    if (failure)
-        *failure = to7_open_failure::none;
-    return to7_file(f);
+    // Should the name turn into a FIFO after the check, the open fails at
+    // once; a device ignores the truncation.
+    return to7_regular_stream(open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY, 0666), mode, failure);
 }
 
 // True when `name` exists and is anything but a regular file (a link
