@@ -15,8 +15,10 @@
 #include "cpu/mc6809.h"
 #include "debugger/debugger.h"
 #include "debugger/prompt.h"
+#include "machine/file.h"
 #include "machine/registers.h"
 #include "machine/sound.h"
+#include "machine/text_file.h"
 #include "machine/to7.h"
 #include "machine/video.h"
 #include "media/disk.h"
@@ -24,8 +26,6 @@
 #include "media/k7.h"
 #include "media/machine_start.h"
 #include "media/state.h"
-#include "machine/file.h"
-#include "machine/text_file.h"
 #include "tools/headless/input.h"
 #include "tools/headless/options.h"
 #include "tools/headless/picture.h"
@@ -209,14 +209,14 @@ int main(int argc, char** argv) {
     to7_ColdReset();
     // Built first: a loaded state hands it the typing it was saved with.
     runner_input input(o.keys, o.texts);
-    // Frame numbers go on from the state's, so that --key and --type mean
-    // the same frames as in the run that saved it.
     bool debugging = o.debug || !o.debug_script.empty();
     // Under the prompt the run lasts until `quit`, unless --frames says; a
     // script alone leaves the run to its options, 50 frames by default.
     const int last_frame = o.debug && !o.frames_given ? std::numeric_limits<int>::max() : o.frames;
     loc_last_frame = last_frame;
     loc_save_state_frame = o.save_state_frame;
+    // Frame numbers go on from the state's, so that --key and --type mean
+    // the same frames as in the run that saved it.
     int first_frame = 0;
     if (!o.load_state.empty()) {
         if (!to7_LoadState(o.load_state.c_str()))
