@@ -24,8 +24,8 @@ enum dbg_action : int {
 // are the machine's own, which the debugger wraps and puts back.
 void dbg_init(std::FILE* out);
 // Every breakpoint, watchpoint, catch and the trace dropped; the machine's
-// own callbacks back; running. False (and said) when the trace did not
-// reach its file whole.
+// own callbacks back; running. False when a trace of the session did not
+// reach its file whole (said when it ended), so that the host can fail.
 bool dbg_detach();
 
 // The longest command line and symbol-table line read; a longer one is

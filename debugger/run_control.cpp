@@ -253,6 +253,8 @@ bool end_trace() {
     S.trace = nullptr;
     std::fprintf(S.out, ok && closed ? "trace to %s ended\n" : "trace to %s ended: write error\n", S.trace_path.c_str());
     std::fflush(S.out);
+    if (!(ok && closed))
+        S.trace_failed = true;
     return ok && closed;
 }
 
@@ -315,7 +317,9 @@ bool dbg_detach() {
     S.breakpoints.clear();
     S.watchpoints.clear();
     S.catches = 0;
-    const bool traced = end_trace();
+    end_trace();
+    const bool traced = !S.trace_failed;
+    S.trace_failed = false;
     S.mode = run_mode{};
     S.stopped = false;
     S.reported = true;

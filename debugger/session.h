@@ -63,6 +63,7 @@ struct session {
     unsigned catches = 0;
     std::FILE* trace = nullptr;
     std::string trace_path;
+    bool trace_failed = false;  // a trace of this session did not reach its file whole
     std::string folder;  // relative names start here, when set
     std::string (*state_check)(uint64_t frame) = nullptr;
 
@@ -88,7 +89,8 @@ void stop_after_instruction(const std::string& why);
 void resume();
 // A file name of a command as the host means it.
 std::string file_name(const std::string& name);
-// Closes the trace: false, and said, when it did not reach its file whole.
+// Closes the trace: false, said and remembered, when it did not reach its
+// file whole.
 bool end_trace();
 
 // "frame F line L cycle C" of the machine where it stands.

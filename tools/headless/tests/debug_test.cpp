@@ -303,6 +303,11 @@ TEST_F(Debugger, ATraceCutShortFailsTheRun) {
                                                  "--bench", "--debug-script", file.string()});
     EXPECT_EQ(o.status, 1) << o.out << o.err;
     EXPECT_NE(o.out.find("ended: write error"), std::string::npos) << o.out;
+    std::ofstream(file) << "trace " << trace.string() << "\nfr 3\ntrace off\nfr 1\nq\n";
+    const run_result off = run_program("/bin/sh", {"-c", "ulimit -f 8; exec \"$0\" \"$@\"", RUNNER, "--dir",
+                                                   DEBUG_DIR, "--bench", "--debug-script", file.string()});
+    EXPECT_EQ(off.status, 1) << off.out << off.err;
+    expect_in_order(off.out, {"ended: write error", "] frames run"});
 }
 
 // $hex is always the number; a bare word is the symbol, which loading the
