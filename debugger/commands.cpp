@@ -429,14 +429,8 @@ int cmd_save(const args& a, std::string_view) {
 // machine exactly as it was.
 int cmd_load(const args& a, std::string_view) {
     if (a.size() != 2) return say("usage: load FILE\n");
-    const std::vector<uint8_t> before = to7_EncodeState();
-    if (!to7_LoadState(file_name(a[1]).c_str())) return say_error();
-    if (S.state_check) {
-        if (const std::string why = S.state_check(mb.target_clock / TO7_CYCLES_PER_FRAME); !why.empty()) {
-            to7_DecodeState(before.data(), before.size());
-            return say("%s\n", a[1] + ": not loaded: " + why);
-        }
-    }
+    if (!to7_LoadStateIf(file_name(a[1]).c_str(), S.state_check))
+        return say("%s\n", a[1] + ": not loaded: " + to7_latin1_to_utf8(to7_error_msg));
     S.state_loaded = true;
     dbg_stop_now(("state loaded from " + a[1]).c_str());
     return DBG_STAY;
