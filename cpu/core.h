@@ -32,11 +32,19 @@ extern void* timer_data;
 extern MC6809_INTERFACE bus;
 extern void (*fetch_instr)(int, uint8_t*);  // bus.FetchInstr, one load nearer the step
 
-// Refilled before every instruction. Handlers read their operand bytes at
-// `op`, just past the opcode; a page prefix moves the operand bytes down over
-// its second opcode byte so `op` never changes.
+// Instruction bytes are read in place from the segments given with
+// mc6809_SetFetchSegments while bus.FetchInstr is the fetch they stand for,
+// for an instruction whose five bytes lie in one segment (its offset below
+// fetch_span); fetch_span is 0 otherwise, and the instruction is copied into
+// fetch_buffer by bus.FetchInstr.
+inline constexpr int kFetchSegmentShift = 12;
+inline constexpr int kFetchSegmentMask = 0xFFF;
+extern const uint8_t* const* fetch_segments;
+extern unsigned fetch_span;
 extern uint8_t fetch_buffer[5];
-inline constexpr const uint8_t* op = fetch_buffer + 1;
+// The operand bytes, just past the opcode: in the segment or in fetch_buffer.
+// A page prefix moves it past its second opcode byte.
+extern const uint8_t* op;
 
 using handler = void (*)();
 

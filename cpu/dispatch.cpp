@@ -154,13 +154,10 @@ constexpr std::array<handler, 768> decoded_cells(std::index_sequence<I...>) {
 inline void run_cell(int index) { code[index](); }
 
 // The prefix's own cell has length 0: the page-1 and page-2 lengths and
-// cycle counts include it. The operand bytes move down over the second
-// opcode byte so the handler finds them at `op`.
+// cycle counts include it. `op` moves past the second opcode byte.
 inline void run_prefixed(int page) {
-    int index = page + fetch_buffer[1];
-    fetch_buffer[1] = fetch_buffer[2];
-    fetch_buffer[2] = fetch_buffer[3];
-    fetch_buffer[3] = fetch_buffer[4];
+    int index = page + op[0];
+    ++op;
     run_cell(index);
 }
 void cd10() { run_prefixed(MC6809_PAGE1); }
@@ -169,6 +166,11 @@ void cd11() { run_prefixed(MC6809_PAGE2); }
 // The replacement opcode runs as if it stood at the trap byte, with the
 // operand bytes that follow the trap; the trap itself costs nothing.
 void trap() {
+    // The operand bytes as fetched, whatever the callback writes in memory.
+    if (op != fetch_buffer + 1) {
+        for (int i = 0; i < 4; ++i) fetch_buffer[i + 1] = op[i];
+        op = fetch_buffer + 1;
+    }
     MC6809_REGS r{getcc(), dp, ar, br, xr, yr, ur, sr, pc, cpu_clock, cpu_timer};
     int opcode = bus.TrapCallback(&r) & 0xFF;
     setcc(r.cc);

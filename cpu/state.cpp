@@ -32,7 +32,25 @@ void (*interrupt_hook)(int) = nullptr;
 MC6809_INTERFACE bus{};
 void (*fetch_instr)(int, uint8_t*) = nullptr;
 
+namespace {
+// Never read while fetch_span is 0; keeps fetch_segments non-null.
+constexpr std::array<const uint8_t*, 16> no_segments{};
+void (*segment_fetch)(int, uint8_t*) = nullptr;
+
+// Reads in place only while the fetch in force is the one the segments
+// stand for: a debugger's wrapped fetch sees every instruction.
+void use_interface(const MC6809_INTERFACE* interface) {
+    bus = *interface;
+    fetch_instr = bus.FetchInstr;
+    const bool in_place = segment_fetch != nullptr && fetch_instr == segment_fetch;
+    fetch_span = in_place ? kFetchSegmentMask + 1 - 4 : 0;
+}
+}  // namespace
+
+const uint8_t* const* fetch_segments = no_segments.data();
+unsigned fetch_span = 0;
 uint8_t fetch_buffer[5] = {};
+const uint8_t* op = fetch_buffer + 1;
 
 int getcc() {
     int c = ccrest;
@@ -59,17 +77,19 @@ void setcc(int c) {
 using namespace mc6809_core;
 
 void mc6809_Init(const MC6809_INTERFACE* interface) {
-    bus = *interface;
-    fetch_instr = bus.FetchInstr;
+    use_interface(interface);
     cpu_clock = 0;
     set_timer_deadline(MC6809_TIMER_DISARMED);
 }
 
 void mc6809_GetInterface(MC6809_INTERFACE* interface) { *interface = bus; }
 
-void mc6809_SetInterface(const MC6809_INTERFACE* interface) {
-    bus = *interface;
-    fetch_instr = bus.FetchInstr;
+void mc6809_SetInterface(const MC6809_INTERFACE* interface) { use_interface(interface); }
+
+void mc6809_SetFetchSegments(void (*fetch)(int, uint8_t*), const uint8_t* const* segments) {
+    segment_fetch = segments ? fetch : nullptr;
+    fetch_segments = segments ? segments : no_segments.data();
+    use_interface(&bus);
 }
 
 void mc6809_SetInterruptHook(void (*hook)(int)) { interrupt_hook = hook; }

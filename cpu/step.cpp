@@ -15,7 +15,16 @@ bool stop_requested = false;
 // Interrupt, fetch, decode and execute: the step after the timer check.
 inline void execute() {
     if (mc6809_irq && !(ccrest & CC_I)) irq_entry();
+    const unsigned address = unsigned(pc);  // unsigned: no sign extension for the lookup
+    const unsigned offset = address & kFetchSegmentMask;
+    if (offset < fetch_span) [[likely]] {
+        const uint8_t* in_place = fetch_segments[address >> kFetchSegmentShift] + offset;
+        op = in_place + 1;
+        code[in_place[0]]();
+        return;
+    }
     fetch_instr(pc, fetch_buffer);
+    op = fetch_buffer + 1;
     code[fetch_buffer[0]]();
 }
 

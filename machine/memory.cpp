@@ -184,6 +184,7 @@ void update_mon() { point_segments(14, 2, mem.mon.bank[mempager.mon.page].data()
 
 int InitHardware(int controller) {
     mc6809_Init(&to7_mc6809_interface);
+    mc6809_SetFetchSegments(FetchInstr, mempager.segment);
 
     mem.cart.nbank = 0;
     mem.cart.size = kCartBankSize;
