@@ -17,14 +17,24 @@ extern int ar, br, dp, xr, yr, ur, sr, pc;
 // are stored untruncated so a carry or borrow shows in bit 8.
 extern int res, sign, m1, m2, ovfl, h1, h2, ccrest;
 
+// CC bits kept as they are in `ccrest`.
+inline constexpr int CC_E = 0x80;
+inline constexpr int CC_F = 0x40;
+inline constexpr int CC_I = 0x10;
+
 extern uint64_t cpu_clock;
 extern uint64_t cpu_timer;
 // While mc6809_TimeExec runs: its target, and the earlier of that target and
-// the timer deadline, so the step loop makes one comparison per instruction.
-// Every write of cpu_timer goes through set_timer_deadline to keep it true.
+// the timer deadline, or 0 while an interrupt is due, so the step loop makes
+// one comparison per instruction. Every write of cpu_timer, of the IRQ line
+// and of CC goes through refresh_run_limit to keep it true.
 extern uint64_t run_until;
 extern uint64_t run_limit;
 void set_timer_deadline(uint64_t time);
+inline bool irq_due() { return mc6809_irq && !(ccrest & CC_I); }
+inline void refresh_run_limit() {
+    run_limit = irq_due() ? 0 : cpu_timer < run_until ? cpu_timer : run_until;
+}
 extern void (*TimerCallback)(void*);
 extern void (*interrupt_hook)(int vector);
 extern void* timer_data;
@@ -67,10 +77,6 @@ inline constexpr std::array<uint8_t, 768> adr =
 // cpu_cycles) and then runs the cell's handler.
 extern const std::array<handler, 768> code;
 
-// CC bits kept as they are in `ccrest`.
-inline constexpr int CC_E = 0x80;
-inline constexpr int CC_F = 0x40;
-inline constexpr int CC_I = 0x10;
 
 int getcc();
 void setcc(int c);

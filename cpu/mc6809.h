@@ -46,8 +46,12 @@ enum : int {
 
 inline constexpr uint64_t MC6809_TIMER_DISARMED = ~uint64_t{0};
 
-// The IRQ input: non-zero asserts the line. Level-sensitive.
+// The IRQ input: non-zero asserts the line. Level-sensitive. Read it freely;
+// set it with mc6809_SetIrq, which a callback must use so that a running
+// mc6809_TimeExec takes the interrupt before the next instruction (a plain
+// write is seen only by the next mc6809_TimeExec or mc6809_StepExec).
 extern int mc6809_irq;
+void mc6809_SetIrq(int level);
 
 void mc6809_Init(const MC6809_INTERFACE* interface);
 void mc6809_Reset();

@@ -16,7 +16,7 @@ uint64_t run_limit = 0;
 
 void set_timer_deadline(uint64_t time) {
     cpu_timer = time;
-    run_limit = time < run_until ? time : run_until;
+    refresh_run_limit();
 }
 
 namespace {
@@ -70,6 +70,7 @@ void setcc(int c) {
     sign = (c & 0x08) * 16;
     h1 = h2 = (c & 0x20) / 4;  // 8 + 8 carries out of the nibble
     ccrest = c & 0xD0;
+    refresh_run_limit();  // I cleared with the line asserted: the interrupt is due
 }
 
 }  // namespace mc6809_core
@@ -102,6 +103,11 @@ void mc6809_Reset() {
 }
 
 uint64_t mc6809_clock() { return cpu_clock; }
+
+void mc6809_SetIrq(int level) {
+    mc6809_irq = level ? 1 : 0;
+    refresh_run_limit();
+}
 
 void mc6809_SetTimer(uint64_t time, void (*callback)(void*), void* data) {
     set_timer_deadline(time);

@@ -12,9 +12,8 @@ static_assert(taille[kDiscarded] == 1 && cpu_cycles[kDiscarded] == 0 && !mc6809_
 
 bool stop_requested = false;
 
-// Interrupt, fetch, decode and execute: the step after the timer check.
+// Fetch, decode and execute: the step when no interrupt is due.
 inline void execute() {
-    if (mc6809_irq && !(ccrest & CC_I)) irq_entry();
     const unsigned address = unsigned(pc);  // unsigned: no sign extension for the lookup
     const unsigned offset = address & kFetchSegmentMask;
     if (offset < fetch_span) [[likely]] {
@@ -30,6 +29,7 @@ inline void execute() {
 
 inline void step() {
     if (cpu_clock >= cpu_timer) TimerCallback(timer_data);
+    if (irq_due()) irq_entry();
     execute();
 }
 
@@ -60,10 +60,11 @@ int mc6809_StepExec(unsigned int n) {
 int mc6809_TimeExec(uint64_t until) {
     int steps = 0;
     run_until = until;
-    run_limit = cpu_timer < until ? cpu_timer : until;
+    refresh_run_limit();
     while (cpu_clock < until) {
-        // Below run_limit the timer is not due; callbacks that re-arm it
-        // move run_limit with it, and a stop sets it to 0.
+        // Below run_limit neither the timer nor an interrupt is due;
+        // callbacks that re-arm the timer, assert the line or clear I move
+        // run_limit, and a stop sets it to 0.
         while (cpu_clock < run_limit) {
             execute();
             ++steps;
@@ -71,6 +72,7 @@ int mc6809_TimeExec(uint64_t until) {
         if (cpu_clock >= until || stop_requested) break;
         step();
         ++steps;
+        refresh_run_limit();
     }
     // run_until and run_limit keep their values: every slice sets them
     // again before its first step.

@@ -459,7 +459,7 @@ TEST_F(Slice, TimerArmedByAStoreIsCheckedAtTheNextStep) {
 
 TEST_F(Slice, IrqRaisedByAStoreIsTakenAtTheNextStep) {
     testbus::on_store_byte = [](int a, int) {
-        if (a == 0x00E0) mc6809_irq = 1;
+        if (a == 0x00E0) mc6809_SetIrq(1);
     };
     poke(0xFFF8, {0x20, 0x00});
     poke(0x2000, {0x12});
@@ -490,7 +490,7 @@ void sweep_timer(void*) {
     case 2: mc6809_SetTimer(MC6809_TIMER_DISARMED, nullptr, nullptr); break;
     case 3: mc6809_SetTimer(mc6809_clock(), sweep_timer, nullptr); break;
     }
-    if (sweep_fired % 5 == 0) mc6809_irq = 0;
+    if (sweep_fired % 5 == 0) mc6809_SetIrq(0);
 }
 
 struct Trace {
@@ -512,7 +512,7 @@ Trace run_sweep(uint32_t seed, bool in_slices) {
     }
     testbus::on_store_byte = [](int address, int) {
         if ((address & 0xFF) == 0x42) mc6809_SetTimer(mc6809_clock() + uint64_t(address >> 8), sweep_timer, nullptr);
-        if ((address & 0xFF) == 0x43) mc6809_irq = !mc6809_irq;
+        if ((address & 0xFF) == 0x43) mc6809_SetIrq(!mc6809_irq);
     };
     sweep_fired = 0;
     mc6809_irq = 0;
