@@ -6,7 +6,8 @@
 
 #include "machine/to7.h"
 
-uint16_t to7_vram[TO7_SCREEN_WIDTH * TO7_SCREEN_HEIGHT];
+// Word-aligned, so that its rows copy in blocks onto the screen.
+alignas(4) uint16_t to7_vram[TO7_SCREEN_WIDTH * TO7_SCREEN_HEIGHT];
 uint16_t xcolor[16];
 
 namespace {
