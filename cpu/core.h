@@ -52,11 +52,11 @@ inline constexpr int kFetchSegmentMask = 0xFFF;
 extern const uint8_t* const* fetch_segments;
 extern unsigned fetch_span;
 extern uint8_t fetch_buffer[5];
-// The operand bytes, just past the opcode: in the segment or in fetch_buffer.
-// A page prefix moves it past its second opcode byte.
-extern const uint8_t* op;
 
-using handler = void (*)();
+// A handler takes its operand bytes, just past the opcode, where they were
+// fetched: in the segment or in fetch_buffer (an argument, so a register).
+// A page prefix passes them on past its second opcode byte.
+using handler = void (*)(const uint8_t* op);
 
 // The four parallel dispatch tables, indexed by page * 256 + opcode.
 // `taille`, `cpu_cycles` and `adr` are derived from mc6809_opcodes, and `code`

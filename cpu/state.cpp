@@ -50,7 +50,6 @@ void use_interface(const MC6809_INTERFACE* interface) {
 const uint8_t* const* fetch_segments = no_segments.data();
 unsigned fetch_span = 0;
 uint8_t fetch_buffer[5] = {};
-const uint8_t* op = fetch_buffer + 1;
 
 int getcc() {
     int c = ccrest;

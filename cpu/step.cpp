@@ -18,13 +18,11 @@ inline void execute() {
     const unsigned offset = address & kFetchSegmentMask;
     if (offset < fetch_span) [[likely]] {
         const uint8_t* in_place = fetch_segments[address >> kFetchSegmentShift] + offset;
-        op = in_place + 1;
-        code[in_place[0]]();
+        code[in_place[0]](in_place + 1);
         return;
     }
     fetch_instr(pc, fetch_buffer);
-    op = fetch_buffer + 1;
-    code[fetch_buffer[0]]();
+    code[fetch_buffer[0]](fetch_buffer + 1);
 }
 
 inline void step() {
