@@ -22,18 +22,48 @@ inline constexpr int CC_E = 0x80;
 inline constexpr int CC_F = 0x40;
 inline constexpr int CC_I = 0x10;
 
-extern uint64_t cpu_clock;
+// The clock is clock_base + cpu_clock, counted by the handlers and the step
+// loop in cpu_clock, one host word: on a 32-bit host (the handheld) a 64-bit
+// add or compare costs twice the instructions, so the base takes over the
+// count whenever it passes kClockSpan; on a 64-bit host the base stays 0.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+using clock_count = uint64_t;
+#else
+using clock_count = uint32_t;
+#endif
+inline constexpr bool kWideCount = sizeof(clock_count) == sizeof(uint64_t);
+inline constexpr clock_count kClockSpan = clock_count{1} << 20;
+extern uint64_t clock_base;
+extern clock_count cpu_clock;
+inline uint64_t full_clock() {
+    if constexpr (kWideCount) return cpu_clock;
+    else return clock_base + cpu_clock;
+}
+void set_clock(uint64_t clock);
+
 extern uint64_t cpu_timer;
-// While mc6809_TimeExec runs: its target, and the earlier of that target and
-// the timer deadline, or 0 while an interrupt is due, so the step loop makes
-// one comparison per instruction. Every write of cpu_timer, of the IRQ line
-// and of CC goes through refresh_run_limit to keep it true.
+// While mc6809_TimeExec runs: its target, and (counted as cpu_clock) the
+// earlier of that target and the timer deadline, or 0 while an interrupt is
+// due, so the step loop makes one comparison per instruction. Every write of
+// cpu_timer, of the IRQ line and of CC goes through refresh_run_limit to keep
+// it true.
 extern uint64_t run_until;
-extern uint64_t run_limit;
+extern clock_count run_limit;
 void set_timer_deadline(uint64_t time);
 inline bool irq_due() { return mc6809_irq && !(ccrest & CC_I); }
 inline void refresh_run_limit() {
-    run_limit = irq_due() ? 0 : cpu_timer < run_until ? cpu_timer : run_until;
+    const uint64_t limit = irq_due() ? 0 : cpu_timer < run_until ? cpu_timer : run_until;
+    if constexpr (kWideCount) {
+        run_limit = limit;
+    } else {
+        if (cpu_clock >= kClockSpan) {
+            clock_base += cpu_clock;
+            cpu_clock = 0;
+        }
+        // Beyond the span the loop stops at the span, and the count is rebased.
+        const uint64_t ahead = limit > clock_base ? limit - clock_base : 0;
+        run_limit = clock_count(ahead < kClockSpan ? ahead : kClockSpan);
+    }
 }
 extern void (*TimerCallback)(void*);
 extern void (*interrupt_hook)(int vector);

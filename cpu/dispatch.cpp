@@ -166,7 +166,7 @@ void trap(const uint8_t* op) {
     // or re-maps.
     if (op != fetch_buffer + 1)
         for (int i = 0; i < 4; ++i) fetch_buffer[i + 1] = op[i];
-    MC6809_REGS r{getcc(), dp, ar, br, xr, yr, ur, sr, pc, cpu_clock, cpu_timer};
+    MC6809_REGS r{getcc(), dp, ar, br, xr, yr, ur, sr, pc, full_clock(), cpu_timer};
     int opcode = bus.TrapCallback(&r) & 0xFF;
     setcc(r.cc);
     dp = r.dp;

@@ -9,10 +9,21 @@ namespace mc6809_core {
 int ar = 0, br = 0, dp = 0, xr = 0, yr = 0, ur = 0, sr = 0, pc = 0;
 int res = 0, sign = 0, m1 = 0, m2 = 0, ovfl = 0, h1 = 0, h2 = 0, ccrest = 0;
 
-uint64_t cpu_clock = 0;
+uint64_t clock_base = 0;
+clock_count cpu_clock = 0;
 uint64_t cpu_timer = MC6809_TIMER_DISARMED;
 uint64_t run_until = 0;
-uint64_t run_limit = 0;
+clock_count run_limit = 0;
+
+void set_clock(uint64_t clock) {
+    if constexpr (kWideCount) {
+        cpu_clock = clock;
+    } else {
+        clock_base = clock;
+        cpu_clock = 0;
+    }
+    refresh_run_limit();
+}
 
 void set_timer_deadline(uint64_t time) {
     cpu_timer = time;
@@ -78,7 +89,7 @@ using namespace mc6809_core;
 
 void mc6809_Init(const MC6809_INTERFACE* interface) {
     use_interface(interface);
-    cpu_clock = 0;
+    set_clock(0);
     set_timer_deadline(MC6809_TIMER_DISARMED);
 }
 
@@ -101,7 +112,7 @@ void mc6809_Reset() {
     mc6809_irq = 0;
 }
 
-uint64_t mc6809_clock() { return cpu_clock; }
+uint64_t mc6809_clock() { return full_clock(); }
 
 void mc6809_SetIrq(int level) {
     mc6809_irq = level ? 1 : 0;
@@ -124,7 +135,7 @@ void mc6809_GetRegs(MC6809_REGS* regs) {
     regs->ur = ur;
     regs->sr = sr;
     regs->pc = pc;
-    regs->cpu_clock = cpu_clock;
+    regs->cpu_clock = full_clock();
     regs->cpu_timer = cpu_timer;
 }
 
@@ -138,6 +149,6 @@ void mc6809_SetRegs(const MC6809_REGS* regs, int mask) {
     if (mask & MC6809_REG_U) ur = regs->ur;
     if (mask & MC6809_REG_S) sr = regs->sr;
     if (mask & MC6809_REG_PC) pc = regs->pc;
-    if (mask & MC6809_REG_CLOCK) cpu_clock = regs->cpu_clock;
+    if (mask & MC6809_REG_CLOCK) set_clock(regs->cpu_clock);
     if (mask & MC6809_REG_TIMER) set_timer_deadline(regs->cpu_timer);
 }

@@ -26,7 +26,7 @@ inline void execute() {
 }
 
 inline void step() {
-    if (cpu_clock >= cpu_timer) TimerCallback(timer_data);
+    if (full_clock() >= cpu_timer) TimerCallback(timer_data);
     if (irq_due()) irq_entry();
     execute();
 }
@@ -35,7 +35,8 @@ inline void step() {
 
 void mc6809_StopExec(int discard) {
     stop_requested = true;
-    run_until = run_limit = 0;
+    run_until = 0;
+    run_limit = 0;
     if (discard) {
         pc = (pc - 1) & 0xFFFF;
         fetch_buffer[0] = kDiscarded;
@@ -49,17 +50,22 @@ int mc6809_TakeStop() {
 }
 
 int mc6809_StepExec(unsigned int n) {
-    uint64_t start = cpu_clock;
+    uint64_t start = full_clock();
     run_until = ~uint64_t{0};
-    for (unsigned int i = 0; i < n && run_until != 0; ++i) step();
-    return int(uint32_t(cpu_clock - start));
+    for (unsigned int i = 0; i < n && run_until != 0; ++i) {
+        step();
+        if constexpr (!kWideCount) {
+            if (cpu_clock >= kClockSpan) refresh_run_limit();  // rebases the count
+        }
+    }
+    return int(uint32_t(full_clock() - start));
 }
 
 int mc6809_TimeExec(uint64_t until) {
     int steps = 0;
     run_until = until;
     refresh_run_limit();
-    while (cpu_clock < until) {
+    while (full_clock() < until) {
         // Below run_limit neither the timer nor an interrupt is due;
         // callbacks that re-arm the timer, assert the line or clear I move
         // run_limit, and a stop sets it to 0.
@@ -67,7 +73,7 @@ int mc6809_TimeExec(uint64_t until) {
             execute();
             ++steps;
         }
-        if (cpu_clock >= until || stop_requested) break;
+        if (full_clock() >= until || stop_requested) break;
         step();
         ++steps;
         refresh_run_limit();
