@@ -40,7 +40,7 @@ constexpr std::array<cell, 256> page0 = {{
     I(bvcs), I(bvss), I(bpls), I(bmis), I(bges), I(blts), I(bgts), I(bles),
     // 3_
     I(leax), I(leay), I(leas), I(leau), I(pshs), I(puls), I(pshu), I(pulu),
-    I(what), I(rtsm), I(abxm), I(rtim), I(cwai), I(mulm), I(what), I(swim),
+    I(what), I(rtsm), I(abxm), I(rtim), I(cwai), I(mulm), I(xres), I(swim),
     // 4_
     I(nega), I(what), I(what), I(coma), I(lsra), I(what), I(rora), I(asra),
     I(asla), I(rola), I(deca), I(what), I(inca), I(tsta), I(what), I(clra),

@@ -94,7 +94,7 @@ inline constexpr std::array<mc6809_opcode, 256> page0 = {{
     {"RTI ", 1,  3, INH},  // $3B
     {"CWAI", 2, 20, IMM},  // $3C
     {"MUL ", 1, 11, INH},  // $3D
-    {"??  ", 1,  0, INH},  // $3E illegal
+    {"XRES", 1,  7, INH},  // $3E undocumented: SWI through the reset vector, I and F kept
     {"SWI ", 1,  7, INH},  // $3F
     {"NEGA", 1,  2, INH},  // $40
     {"??  ", 1,  0, INH},  // $41 illegal

@@ -85,6 +85,13 @@ void swi3(const uint8_t*) {
     pc = bus.LoadWord(0xFFF2);
 }
 
+// The chip runs the undocumented $3E as SWI with the reset vector; programs
+// restart by it.
+void xres(const uint8_t*) {
+    stack_all_registers();
+    pc = bus.LoadWord(0xFFFE);
+}
+
 // E in the pulled CC says whether the whole register set was stacked.
 void rtim(const uint8_t*) {
     pull_regs(sr, ur, 0x01);

@@ -33,7 +33,9 @@ constexpr std::string_view kFreeRomTitle = "Moniteur libre";
 
 // How far into a tape the first header is looked for: past any leader.
 constexpr size_t kHeaderSearch = 4096;
-constexpr uint8_t kSync1 = 0x3C, kSync2 = 0x5A, kHeaderBlock = 0x00;
+// The machine's sync is $01 $3C; our ROM's older tapes have $3C $5A after a
+// leader of $01, and no block type is $5A, which tells the two apart.
+constexpr uint8_t kSync1 = 0x01, kSync2 = 0x3C, kOlderSync2 = 0x5A, kHeaderBlock = 0x00;
 constexpr size_t kTypeOffset = 11;  // in the header's data
 constexpr uint8_t kMachineCode = 2;
 
@@ -44,7 +46,9 @@ int first_file_type(const char* path) {
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
     for (size_t i = 0; i + 4 + kTypeOffset < head.size(); ++i) {
-        if (head[i] == kSync1 && head[i + 1] == kSync2)
+        const bool machine = head[i] == kSync1 && head[i + 1] == kSync2 && head[i + 2] != kOlderSync2;
+        const bool older = head[i] == kSync2 && head[i + 1] == kOlderSync2;
+        if (machine || older)
             return head[i + 2] == kHeaderBlock ? head[i + 4 + kTypeOffset] : -1;
     }
     return -1;

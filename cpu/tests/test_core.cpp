@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "bus.h"
 
@@ -290,25 +291,35 @@ struct SwiCase {
     bool masks;
 };
 
+// The undocumented $3E is SWI through the reset vector, without SWI's masking.
 TEST_F(Core, SoftwareInterrupts) {
     const SwiCase cases[] = {
         {"SWI", {0x3F}, 0xFFFA, 19, 1, true},
         {"SWI2", {0x10, 0x3F}, 0xFFF4, 20, 2, false},
         {"SWI3", {0x11, 0x3F}, 0xFFF2, 20, 2, false},
+        {"XRES", {0x3E}, 0xFFFE, 19, 1, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testbus::reset();
-        poke(c.vector, {0x30, 0x00});
-        for (size_t i = 0; i < c.bytes.size(); ++i) memory[0x1000 + i] = uint8_t(c.bytes[i]);
-        testbus::set({.s = 0x0800, .pc = 0x1000, .cc = CC_C});
-        EXPECT_EQ(mc6809_StepExec(1), c.cycles);
-        MC6809_REGS r = testbus::get();
-        EXPECT_EQ(r.pc, 0x3000);
-        EXPECT_EQ(r.sr, 0x0800 - 12);
-        EXPECT_EQ(testbus::peek_word(0x07FE), 0x1000 + c.length);
-        EXPECT_EQ(memory[0x07F4], CC_E | CC_C);  // pushed before I and F change
-        EXPECT_EQ(r.cc, CC_E | CC_C | (c.masks ? CC_I | CC_F : 0));
+        for (const int cc : {CC_C, CC_I | CC_F | CC_N}) {
+            SCOPED_TRACE(std::string(c.name) + " from cc " + std::to_string(cc));
+            testbus::reset();
+            poke(c.vector, {0x30, 0x00});
+            for (size_t i = 0; i < c.bytes.size(); ++i) memory[0x1000 + i] = uint8_t(c.bytes[i]);
+            testbus::set({.a = 0xA1, .b = 0xB2, .dp = 0xD3, .x = 0x1111, .y = 0x2222, .u = 0x3333,
+                          .s = 0x0800, .pc = 0x1000, .cc = cc});
+            EXPECT_EQ(mc6809_StepExec(1), c.cycles);
+            MC6809_REGS r = testbus::get();
+            EXPECT_EQ(r.pc, 0x3000);
+            EXPECT_EQ(r.sr, 0x0800 - 12);
+            const int pc_after = 0x1000 + c.length;
+            // CC pushed with E set, before I and F change; then A B DP X Y U PC.
+            const int frame[] = {CC_E | cc, 0xA1, 0xB2, 0xD3, 0x11, 0x11, 0x22, 0x22, 0x33, 0x33,
+                                 pc_after >> 8, pc_after & 0xFF};
+            for (int i = 0; i < 12; ++i) EXPECT_EQ(memory[0x07F4 + i], frame[i]) << "stacked byte " << i;
+            EXPECT_EQ(r.cc, CC_E | cc | (c.masks ? CC_I | CC_F : 0));
+            EXPECT_EQ(r.ar, 0xA1);
+            EXPECT_EQ(r.ur, 0x3333);
+        }
     }
 }
 

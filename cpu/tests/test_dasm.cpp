@@ -46,6 +46,7 @@ const Line lines[] = {
     {0x1000, {0x48}, 0, "1000  ASLA ", 1},
     {0x1000, {0x02}, 0, "1000  ??   ", 1},
     {0x1000, {0x01, 0x55}, 0, "1000  ??   ", 2},
+    {0x1000, {0x3E}, 2, "1000  3E              XRES ", 1},
     // Prefixes.
     {0x1000, {0x10, 0x00}, 2, "1000  10              ??   ", 1},
     {0x1000, {0x11, 0x83, 0x12, 0x34}, 2, "1000  11 83 12 34     CMPU #1234", 4},
@@ -124,7 +125,7 @@ namespace {
 // does not move PC itself, and every post-byte of the indexed ones, the
 // disassembler's length equals how far one step advances PC.
 TEST(Dasm, LengthsAgreeWithExecution) {
-    const std::string_view moves_pc[] = {"JMP ", "JSR ", "RTS ", "RTI ", "SWI ", "SWI2", "SWI3"};
+    const std::string_view moves_pc[] = {"JMP ", "JSR ", "RTS ", "RTI ", "SWI ", "SWI2", "SWI3", "XRES"};
     for (int index = 0; index < 768; ++index) {
         const mc6809_opcode& cell = mc6809_opcodes[index];
         if (cell.adr == REL || cell.adr == PRE || index == 0x02) continue;

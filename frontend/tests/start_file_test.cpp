@@ -23,24 +23,17 @@
 #include "media/disk.h"
 #include "media/k7.h"
 #include "media/sap.h"
+#include "media/tests/tape_writer.h"
 
 namespace controls_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A tape whose first file is of `type` (0 BASIC, 2 machine code) after a leader.
-void write_tape(const fs::path& path, int type) {
-    std::vector<uint8_t> t(16, 0x01);
-    const uint8_t head[] = {'G', 'A', 'M', 'E', ' ', ' ', ' ', ' ', 'B', 'I', 'N', static_cast<uint8_t>(type), 0, 0};
-    for (uint8_t b : {uint8_t{0x3C}, uint8_t{0x5A}, uint8_t{0x00}, uint8_t{sizeof head + 2}})
-        t.push_back(b);
-    uint8_t sum = 0;
-    for (uint8_t b : head) {
-        t.push_back(b);
-        sum = static_cast<uint8_t>(sum + b);
-    }
-    t.push_back(static_cast<uint8_t>(-sum));
+// A tape whose first file is of `type` (0 BASIC, 2 machine code), in the
+// machine's block format or in our ROM's older one.
+void write_tape(const fs::path& path, int type, tape_writer::format format = tape_writer::format::machine) {
+    const tape_writer::bytes t = tape_writer::file(format, "GAME    BIN", static_cast<uint8_t>(type), {0xFF, 0, 0, 0, 0});
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(t.data()), static_cast<long>(t.size()));
 }
 
@@ -78,6 +71,8 @@ TEST_F(StartFile, KindsByExtension) {
 TEST_F(StartFile, CassetteStartsByWhatItsFirstFileIs) {
     write_tape("k7/code.k7", 2);
     write_tape("k7/prog.k7", 0);
+    write_tape("k7/older.k7", 2, tape_writer::format::older);
+    write_tape("k7/older_prog.k7", 0, tape_writer::format::older);
     std::ofstream("k7/noise.k7", std::ios::binary) << "no header here";
     // A cassette brings BASIC 1.0 in, which names no cassette.
     EXPECT_EQ(started("k7/code.k7"), "LOADM\"\",,R\n");
@@ -86,6 +81,8 @@ TEST_F(StartFile, CassetteStartsByWhatItsFirstFileIs) {
     EXPECT_STREQ(to7_GetK7Filename(), "k7/code.k7");
     EXPECT_EQ(started("k7/prog.k7"), "RUN\"\"\n");
     EXPECT_EQ(started("k7/noise.k7"), "RUN\"\"\n") << "any BASIC takes RUN";
+    EXPECT_EQ(started("k7/older.k7"), "LOADM\"\",,R\n") << "the free ROM's older tapes";
+    EXPECT_EQ(started("k7/older_prog.k7"), "RUN\"\"\n");
     // A program's settings may keep BASIC 128, which does.
     THOM.thom_basic_128 = 1;
     EXPECT_EQ(thom_start_command("k7/code.k7"), "LOADM\"CASS:\",,R\n");

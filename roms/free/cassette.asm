@@ -1,7 +1,10 @@
 * Cassette files, read block by block through the monitor's byte service.
-* A block: a leader of $01 bytes, $3C $5A, its type ($00 header, $01 data,
-* $FF end), a length byte (the data count plus 2), the data, and a byte that
-* makes the data sum to zero. docs/cassette.md has the whole format.
+* Two block formats, told apart by their sync, may share a tape: the
+* machine's own (a leader of $FF, $01 $3C, the type, the number of data
+* bytes, the data, then the sum of type, length and data) and the older one
+* of this ROM (a leader of $01, $3C $5A, the type, the data count plus 2, the
+* data, then a byte that makes the data sum to zero). docs/cassette.md has
+* both.
 
 * B = next byte of the tape; carry set when the tape has run out.
 k7get
@@ -13,24 +16,37 @@ k7get
 
 * Reads the next block into K7BUF: BLKTYPE, BLKLEN data bytes. Carry set and
 * A = the error on failure: E_NOFILE if the tape ends before a block starts,
-* E_CUT if it ends inside one, E_SUM, or E_FORMAT for a length of 1.
+* E_CUT if it ends inside one, E_SUM, or E_FORMAT for an older block's length
+* of 1.
 rdblock
         PSHS    B,X
+        LDA     #$FE            ; no type read yet
+        STA     BLKTYPE
         CLR     TEMP            ; the byte before
 .sync   BSR     k7get
         BCS     .eot
-        CMPB    #$5A
-        BNE     .other
         LDA     TEMP
-        CMPA    #$3C
-        BEQ     .block
-.other  STB     TEMP
-        BRA     .sync
+        STB     TEMP
+        CMPD    #$3C5A
+        BEQ     .older
+        CMPD    #$013C
+        BNE     .sync
+        BSR     k7get           ; the type, or the $5A of an older sync after its $01 leader
+        BCS     .cut
+        CMPB    #$5A
+        BEQ     .older
+        STB     BLKTYPE
+        STB     TEMP+1          ; the sum counts the type and the length
+        BSR     k7get
+        BCS     .cut
+        STB     BLKLEN
+        ADDB    TEMP+1
+        STB     TEMP+1
+        LDA     #1
+        BRA     .count
 .eot    LDA     #E_NOFILE
         BRA     .bad
-.block  LDA     #$FE            ; no type read yet
-        STA     BLKTYPE
-        BSR     k7get
+.older  BSR     k7get
         BCS     .cut
         STB     BLKTYPE
         BSR     k7get
@@ -39,8 +55,11 @@ rdblock
         CMPB    #$FF
         BEQ     .format
         STB     BLKLEN
+        CLR     TEMP+1
+        CLRA
+.count  STA     TEMP+3          ; 1: the checksum is the sum itself
+        LDB     BLKLEN
         STB     TEMP+2
-        CLR     TEMP+1          ; the sum
         LDX     #K7BUF
         TSTB
         BEQ     .check
@@ -51,9 +70,12 @@ rdblock
         STB     TEMP+1
         DEC     TEMP+2
         BNE     .data
-.check  BSR     k7get
+.check  LBSR    k7get
         BCS     .cut
-        ADDB    TEMP+1
+        TST     TEMP+3
+        BEQ     .zero
+        NEGB
+.zero   ADDB    TEMP+1
         BNE     .sum
         PULS    B,X
         ANDCC   #$FE
@@ -70,7 +92,7 @@ rdblock
 * Reads blocks up to the end block of the file: a skipped file's damage does
 * not matter.
 skipfile
-        BSR     rdblock
+        LBSR    rdblock
         BCC     .read
         CMPA    #E_NOFILE
         BEQ     .done
@@ -309,11 +331,14 @@ k7load
         LBSR    newline
         TST     RUNIT
         BEQ     .done
+* Called as the machine's BASIC calls it, with the interrupt on: a program
+* that returns comes back to the command line under what it drew.
         ORCC    #$10
         CLR     CURON
         LDS     #STACK
         ANDCC   #$EF
-        JMP     [EXECADR]
+        JSR     [EXECADR]
+        JMP     MPROMPT
 .done   RTS
 
 * A record may go to the video pages or to RAM from USERRAM up, never into

@@ -10,7 +10,7 @@
 
 // The convention a source was written for, where conventions read the same
 // line differently; `ours` refuses such a line rather than guess.
-enum class asm_syntax { ours, motorola, lwasm, a09, a09_flex, as09, asm6809 };
+enum class asm_syntax { ours, motorola, lwasm, a09, a09_flex, as09, asm6809, c6809 };
 
 struct asm_options {
     int org = -1;        // address of the image's first byte; -1: the lowest address assembled
@@ -58,6 +58,9 @@ struct asm_result {
 bool asm_SyntaxByName(std::string_view name, asm_syntax& out);
 // The names, separated by blanks, for a usage text.
 std::string asm_SyntaxNames();
+// The convention a source file's name implies when none is given: `c6809`
+// for a name ending `.ass`, else ours.
+asm_syntax asm_SyntaxOfFile(std::string_view path);
 
 // One line per symbol: name, value in hex, where it is defined.
 std::string asm_SymbolTable(const std::vector<asm_symbol_entry>& symbols);

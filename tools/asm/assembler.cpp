@@ -79,7 +79,7 @@ bool valid_name(std::string_view name) {
 
 }  // namespace
 
-void asm_statement(asm_context& c, std::string_view raw) {
+void asm_statement(asm_context& c, std::string_view raw, bool comment) {
     if (c.aborted || !asm_expand(c, 0)) return;
     const int idx = c.next_stmt++;
     c.stmt = idx;
@@ -90,6 +90,11 @@ void asm_statement(asm_context& c, std::string_view raw) {
     c.stmt_indexed = false;
     c.stmt_start = c.loc;
 
+    if (comment) {
+        // Inside a block comment: not even a macro body records it.
+        if (c.final_pass && c.opt->listing) list_statement(c, false, nullptr);
+        return;
+    }
     const asm_fields f = asm_split_fields(c, raw);
     std::string_view label = f.label, op = f.op, rest = f.operand;
     c.label_field = label;
@@ -141,10 +146,12 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 asm_directive(c, up, rest);
                 c.stmt_start = c.loc;
             }
+            // In an OS-9 module, a reservation's label is an offset in the module's data.
+            const bool data_label = c.in_module && (up == "RMB" || up == "RMD" || up == "RMQ");
             if (numeric) {
                 c.numeric[numeric][c.stmt] = c.loc;
             } else if (!label.empty() && label_ok) {
-                asm_define(c, label, asm_value{c.loc, true, true}, false);
+                asm_define(c, label, data_label ? asm_value{c.data_loc, true} : asm_value{c.loc, true, true}, false);
                 if (!asm_is_local(c, label)) {
                     c.scope = std::string(label);
                     if (!c.rules->blocks_end_at_blank) c.at_block = ++c.blocks;
@@ -157,10 +164,13 @@ void asm_statement(asm_context& c, std::string_view raw) {
                 c.stmt = idx;
                 return;
             }
-            if (has_op && !asm_is_directive(c, up) && !asm_is_mnemonic(up) && c.macros.contains(up)) {
+            // A macro may be named like a directive this convention does not use.
+            const std::string& macro = c.rules->macros_over_directives ? f.up : up;
+            if (has_op && !asm_is_reserved_directive(c, macro) && !asm_is_mnemonic(macro) &&
+                c.macros.contains(macro)) {
                 // Listed before its expansion.
                 if (c.final_pass && c.opt->listing) list_statement(c, true, nullptr);
-                if (asm_macro_call(c, up, rest)) {
+                if (asm_macro_call(c, macro, rest)) {
                     c.stmt = idx;
                     return;
                 }
@@ -206,17 +216,73 @@ std::string_view file_lines(std::string_view text) {
     return text;
 }
 
-void run_lines(asm_context& c, const std::string& whole) {
-    const std::string_view text = file_lines(whole);
+// The line at `pos` (without its end: CR, LF or CR LF); `pos` moves past it.
+std::string_view next_line(std::string_view text, size_t& pos) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end;
+    if (pos < text.size()) pos += text.substr(pos, 2) == "\r\n" ? 2 : 1;
+    return line;
+}
+
+bool starts_with_word(std::string_view line, std::string_view word) {
+    return line.size() >= word.size() && asm_upper(line.substr(0, word.size())) == asm_upper(word);
+}
+
+// A container file begins with `(main)NAME`; each `(include)NAME` line starts
+// a part that INCLUDE takes by that name. Elsewhere the whole file is one part.
+asm_source split_source(const asm_context& c, std::string_view text) {
+    asm_source src{{"", text, 1}, {}};
+    constexpr std::string_view MAIN = "(main)", PART = "(include)";
+    if (!c.rules->containers || !starts_with_word(text, MAIN)) return src;
     size_t pos = 0;
-    int line = 0;
+    int line = 1;
+    src.main.name = std::string(asm_trim(next_line(text, pos).substr(MAIN.size())));
+    asm_part* part = &src.main;
+    size_t from = pos;
+    part->first_line = 2;
+    while (pos < text.size()) {
+        const size_t at = pos;
+        const std::string_view l = next_line(text, pos);
+        ++line;
+        if (!starts_with_word(l, PART)) continue;
+        part->text = text.substr(from, at - from);
+        src.parts.push_back({std::string(asm_trim(l.substr(PART.size()))), {}, line + 1});
+        part = &src.parts.back();
+        from = pos;
+    }
+    part->text = text.substr(from);
+    return src;
+}
+
+const asm_source& source_of(asm_context& c, const std::string& path, const std::string& whole) {
+    auto it = c.sources.find(path);
+    if (it == c.sources.end()) it = c.sources.emplace(path, split_source(c, file_lines(whole))).first;
+    return it->second;
+}
+
+void run_lines(asm_context& c, const asm_part& part) {
+    const std::string_view text = part.text;
+    size_t pos = 0;
+    int line = part.first_line - 1;
+    // A line holding only `/` opens or closes a comment, where the convention writes them.
+    bool comment = false;
+    int opened = 0;
     while (pos < text.size() && !c.ended && !c.aborted) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
+        const std::string_view l = next_line(text, pos);
         c.line = ++line;
-        asm_statement(c, text.substr(pos, end - pos));
-        pos = end;
-        if (pos < text.size()) pos += text.substr(pos, 2) == "\r\n" ? 2 : 1;
+        const bool slash = c.rules->block_comments && asm_trim(l) == "/";
+        if (slash) {
+            comment = !comment;
+            opened = line;
+        }
+        asm_statement(c, l, comment || slash);
+    }
+    if (comment && !c.ended && !c.aborted) {
+        c.line = opened;
+        c.text = {};
+        asm_warning(c, {}, "the comment opened by / goes on to the end of the file");
     }
 }
 
@@ -237,6 +303,8 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         s.entered = false;
     }
     c.cescapes = false;
+    c.in_module = false;
+    c.data_loc = 0;
     c.scope.clear();
     c.at_block = 0;
     c.blocks = 0;
@@ -250,9 +318,10 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.pass_bytes = 0;
     // Sizes may change between passes: the emitted range is the last one's.
     if (c.opt->optimise && !final_pass) c.low = c.high = -1;
-    // A SET symbol has no value before its first assignment in the pass.
+    // A SET symbol has no value before its first assignment in the pass,
+    // unless the convention reads the last pass's value there.
     for (auto& [name, s] : c.symbols)
-        if (s.is_set) s.known = false;
+        if (s.is_set && !c.rules->forward_set) s.known = false;
     const std::string* text = asm_load(c, path);
     c.file = path;
     c.line = 0;
@@ -260,7 +329,7 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         if (final_pass) c.res->errors.push_back(path + ": cannot open file");
         return;
     }
-    if (asm_expand(c, static_cast<int64_t>(text->size()))) run_lines(c, *text);
+    if (asm_expand(c, static_cast<int64_t>(text->size()))) run_lines(c, source_of(c, path, *text).main);
     asm_close_section(c);
     c.text = {};
     c.label_field = c.op_field = c.operand_field = {};
@@ -274,6 +343,11 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
         c.file = c.conditions.back().file;
         c.line = c.conditions.back().line;
         asm_error(c, "IF without ENDIF");
+    }
+    if (c.in_module && !c.aborted) {
+        c.file = c.module_file;
+        c.line = c.module_line;
+        asm_error(c, "MOD without EMOD: the module has no CRC");
     }
 }
 
@@ -550,12 +624,9 @@ const std::string* asm_load(asm_context& c, const std::string& path) {
     return &c.file_cache.emplace(path, buf.str()).first->second;
 }
 
-void asm_include(asm_context& c, const std::string& path) {
-    const std::string* text = asm_load(c, path);
-    if (!text) {
-        asm_error(c, "cannot open " + path);
-        return;
-    }
+namespace {
+
+void include_lines(asm_context& c, const std::string& path, const asm_part& part, size_t size) {
     if (c.depth >= ASM_MAX_INCLUDE_DEPTH) {
         asm_error(c, "INCLUDE nested too deeply");
         return;
@@ -564,10 +635,10 @@ void asm_include(asm_context& c, const std::string& path) {
     int line = c.line;
     std::string_view saved_text = c.text, saved_label = c.label_field, saved_op = c.op_field,
                      saved_operand = c.operand_field;
-    if (!asm_expand(c, static_cast<int64_t>(text->size()))) return;
+    if (!asm_expand(c, static_cast<int64_t>(size))) return;
     ++c.depth;
     c.file = path;
-    run_lines(c, *text);
+    run_lines(c, part);
     --c.depth;
     c.file = file;
     c.line = line;
@@ -575,6 +646,38 @@ void asm_include(asm_context& c, const std::string& path) {
     c.label_field = saved_label;
     c.op_field = saved_op;
     c.operand_field = saved_operand;
+}
+
+// A part's name matches with or without its extension (`(include)DEFS.ASM` for `INCLUD DEFS`).
+std::string stem(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    return asm_upper(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
+}  // namespace
+
+void asm_include(asm_context& c, const std::string& path) {
+    const std::string* text = asm_load(c, path);
+    if (!text) {
+        asm_error(c, "cannot open " + path);
+        return;
+    }
+    include_lines(c, path, source_of(c, path, *text).main, text->size());
+}
+
+bool asm_include_part(asm_context& c, std::string_view name) {
+    auto it = c.sources.find(c.file);
+    if (it == c.sources.end() || it->second.parts.empty()) return false;
+    const std::string path = it->first;
+    const std::vector<asm_part>& parts = it->second.parts;
+    const asm_part* found = nullptr;
+    for (const asm_part& p : parts)
+        if (!found && asm_upper(p.name) == asm_upper(name)) found = &p;
+    for (const asm_part& p : parts)
+        if (!found && stem(p.name) == stem(name)) found = &p;
+    if (!found) return false;
+    include_lines(c, path, *found, found->text.size());
+    return true;
 }
 
 asm_result asm_AssembleFile(const std::string& path, const asm_options& options) {

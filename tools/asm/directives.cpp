@@ -45,19 +45,40 @@ constexpr auto directives = std::to_array<directive_row>({
     {"LOCAL", nullptr, expr, &asm_rules::local_names},
     {"SECTION", nullptr, expr, &asm_rules::sections}, {"SECT", "SECTION", expr, &asm_rules::sections},
     {"EXPORT", nullptr, expr, &asm_rules::exports},
+    {"CODE", nullptr, none, &asm_rules::bare_sections}, {"DATA", nullptr, none, &asm_rules::bare_sections},
+    {"RAM", nullptr, none, &asm_rules::bare_sections},
+    // TSC's listing directives.
+    {"PAG", nullptr, none},      {"STTL", nullptr, text},
+    {"MOD", nullptr, expr, &asm_rules::os9_modules}, {"EMOD", nullptr, none, &asm_rules::os9_modules},
+    {"OS9", nullptr, expr, &asm_rules::os9_modules},
+    {"INCLUD", "INCLUDE", data, &asm_rules::thomson_directives},
+    {"INCDAT", "INCLUDEBIN", data, &asm_rules::thomson_directives},
+    {"GOTO", nullptr, expr, &asm_rules::thomson_directives},
+});
+
+// Where a macro may take another convention's directive name, the directives
+// its own sources use keep theirs.
+constexpr auto thomson_reserved = std::to_array<std::string_view>({
+    "ORG", "EQU", "SET", "FCB", "FCC", "FDB", "FCS", "RMB", "END", "SETDP", "MACRO", "ENDM", "INCLUD",
+    "INCLUDE", "INCDAT", "INCLUDEBIN", "GOTO", "IF", "IFEQ", "IFNE", "IFGT", "IFGE", "IFLT", "IFLE", "IFDEF",
+    "IFNDEF", "ELSE", "ENDC", "ENDIF", "OPT", "PAGE", "=",
 });
 
 // Pragmas of the assemblers that write them (`PRAGMA a,b` or `OPT a`): those
 // that ask for what we do anyway, and those that ask for something else.
 constexpr auto pragmas_done = std::to_array<std::string_view>({
-    "6809", "index0tonone", "nodollarlocal", "symbolcase", "nocescapes", "list", "nolist", "expandcond",
-    "noexpandcond", "cd", "nocd", "ct", "noct", "cc", "nocc", "noforwardrefmax",
+    "6809", "index0tonone", "nodollarlocal", "dollarnotlocal", "symbolcase", "nocescapes", "list", "nolist",
+    "expandcond", "noexpandcond", "cd", "nocd", "ct", "noct", "cc", "nocc", "noforwardrefmax",
+    // The other pragmas turned off, as they are by default.
+    "no6800compat", "no6809conv", "no6309conv", "nopcaspcr", "noundefextern", "noimportundefexport",
+    "nocondundefzero", "noautobranchlength", "noshadow", "noqrts", "nom80ext", "nonewsource",
+    "nooperandsizewarning", "noexport", "noemuext", "notestmode",
 });
 constexpr auto pragmas_refused = std::to_array<std::string_view>({
     "6309", "6800compat", "6809conv", "6309conv", "pcaspcr", "dollarlocal", "noindex0tonone", "cescapes",
     "undefextern", "importundefexport", "condundefzero", "autobranchlength", "forwardrefmax", "shadow",
-    "qrts", "m80ext", "newsource", "operandsizewarning", "export", "dollarnotlocal", "emuext", "noemuext",
-    "testmode", "nooldlocal", "oldlocal", "nosymbolcase",
+    "qrts", "m80ext", "newsource", "operandsizewarning", "export", "emuext", "testmode", "nooldlocal",
+    "oldlocal", "nosymbolcase",
 });
 
 bool listed(std::string_view name, const auto& names) {
@@ -91,7 +112,8 @@ void pragmas(asm_context& c, std::string_view operand, bool from_opt) {
                 continue;
             }
         }
-        if (listed(key, pragmas_done)) continue;
+        // Forward references are long where the convention sizes them so.
+        if (listed(key, pragmas_done) || (key == "forwardrefmax" && c.rules->forward_long)) continue;
         if (listed(key, pragmas_refused)) {
             asm_error_at(c, name, "pragma " + std::string(name) + " is not supported");
         } else if (!from_opt) {
@@ -100,9 +122,10 @@ void pragmas(asm_context& c, std::string_view operand, bool from_opt) {
     }
 }
 
+// A name may have a row in each of several conventions (CODE).
 const directive_row* find_directive(const asm_context& c, std::string_view up) {
     for (const directive_row& d : directives)
-        if (up == d.name) return !d.only || c.rules->*d.only ? &d : nullptr;
+        if (up == d.name && (!d.only || c.rules->*d.only)) return &d;
     return nullptr;
 }
 
@@ -284,6 +307,62 @@ void enter_section(asm_context& c, std::string_view operand) {
     c.stmt_start = c.loc;
 }
 
+std::string_view unquoted(std::string_view name) {
+    name = asm_trim(name);
+    if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0])
+        name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+// MOD size,name,type,attributes[,exec,data]: an OS-9 module's header, whose
+// ninth byte makes the XOR of the first nine $FF.
+void os9_module(asm_context& c, std::string_view operand) {
+    const std::vector<std::string_view> parts = asm_split_commas(operand);
+    if (parts.size() != 4 && parts.size() != 6)
+        return asm_error(c, "MOD takes size,name,type,attributes and, for a program, exec,data");
+    if (c.in_module) asm_error(c, "MOD inside a module: EMOD ends the one before");
+    c.in_module = true;
+    c.module_start = c.loc;
+    c.data_loc = 0;
+    c.module_file = c.file;
+    c.module_line = c.line;
+    std::vector<int> header = {0x87, 0xCD};
+    for (size_t k = 0; k < parts.size(); ++k) {
+        asm_value v;
+        asm_eval(c, parts[k], v);
+        const bool word = k < 2 || k >= 4;
+        const int value = static_cast<int>(asm_cut(c, v, word ? 16 : 8, asm_trim(parts[k])));
+        if (word) header.push_back(value >> 8);
+        header.push_back(value & 0xFF);
+        if (k == 3) {
+            int parity = 0;
+            for (int b : header) parity ^= b;
+            header.push_back(~parity & 0xFF);
+        }
+    }
+    for (int b : header) asm_emit(c, b);
+}
+
+// The module's CRC: OS-9's 24-bit CRC of every byte from the header on, complemented.
+void os9_module_end(asm_context& c) {
+    if (!c.in_module) return asm_error(c, "EMOD without MOD");
+    c.in_module = false;
+    uint32_t crc = 0xFFFFFF;
+    if (c.final_pass)
+        for (int64_t a = c.module_start; a < c.loc && a < static_cast<int64_t>(c.mem.size()); ++a) {
+            crc ^= static_cast<uint32_t>(c.mem[static_cast<size_t>(a)]) << 16;
+            for (int bit = 0; bit < 8; ++bit) {
+                crc <<= 1;
+                if (crc & 0x1000000) crc ^= 0x800063;
+            }
+            crc &= 0xFFFFFF;
+        }
+    crc = ~crc & 0xFFFFFF;
+    asm_emit(c, static_cast<int>(crc >> 16));
+    asm_emit(c, static_cast<int>(crc >> 8 & 0xFF));
+    asm_emit(c, static_cast<int>(crc & 0xFF));
+}
+
 }  // namespace
 
 void asm_close_section(asm_context& c) {
@@ -295,6 +374,10 @@ void asm_close_section(asm_context& c) {
 
 asm_operand asm_operand_kind(const asm_context& c, const std::string& spelt) {
     if (spelt.empty()) return asm_operand::none;
+    // A macro named like a directive, once defined: a macro call, as every pass reads it.
+    if (c.rules->macros_over_directives && !asm_is_reserved_directive(c, spelt))
+        if (auto it = c.macros.find(spelt); it != c.macros.end() && it->second.def_stmt < c.stmt)
+            return asm_operand::data;
     const std::string up = asm_operation_name(c, spelt);
     if (const directive_row* d = find_directive(c, up)) return d->operand;
     // Not ours: a macro call, whose quoted arguments are strings.
@@ -303,6 +386,11 @@ asm_operand asm_operand_kind(const asm_context& c, const std::string& spelt) {
 }
 
 bool asm_is_directive(const asm_context& c, const std::string& upper) { return find_directive(c, upper) != nullptr; }
+
+bool asm_is_reserved_directive(const asm_context& c, const std::string& upper) {
+    if (!asm_is_directive(c, upper)) return false;
+    return !c.rules->macros_over_directives || listed(upper, thomson_reserved);
+}
 
 std::string asm_operation_name(const asm_context& c, const std::string& upper) {
     if (c.rules->cpx && upper == "CPX") return "CMPX";
@@ -320,6 +408,12 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
     }
     if (up == "RMB" || up == "RMD" || up == "RMQ") {
         const int64_t unit = up == "RMB" ? 1 : up == "RMD" ? 2 : 4;
+        if (c.in_module) {
+            // A module's variables: offsets in the data area OS-9 gives it, not code.
+            if (first_pass_value(c, operand, v, 0, 0x10000 / unit)) c.data_loc += v.v * unit;
+            if (c.data_loc > 0x10000) asm_error(c, "module data beyond $FFFF");
+            return;
+        }
         if (first_pass_value(c, operand, v, 0, 0x10000 / unit)) c.loc += v.v * unit;
         if (c.loc > 0x10000) asm_error(c, "address beyond $FFFF");
         return;
@@ -336,6 +430,17 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         const std::string_view name = asm_trim(operand);
         if (name != "6809" && name != "6809E" && name != "6809e")
             asm_error_at(c, name, "cpu " + std::string(name) + " is not supported: only the 6809");
+        return;
+    }
+    if (c.rules->bare_sections && (up == "CODE" || up == "DATA" || up == "RAM")) return enter_section(c, up);
+    if (up == "MOD") return os9_module(c, operand);
+    if (up == "EMOD") return os9_module_end(c);
+    if (up == "OS9" || up == "GOTO") {
+        // A system call: SWI2 and its number on OS-9, SWI and its number on the MO machines.
+        if (up == "OS9") asm_emit(c, 0x10);
+        asm_emit(c, 0x3F);
+        asm_eval(c, operand, v);
+        asm_emit(c, static_cast<int>(asm_cut(c, v, 8, operand)));
         return;
     }
     if (up == "BSS" || up == "CODE") {
@@ -377,7 +482,7 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
         return;
     }
     if (up == "OPT") return pragmas(c, operand, true);
-    if (up == "NAM" || up == "TTL" || up == "PAGE" || up == "SPC") return;
+    if (up == "NAM" || up == "TTL" || up == "PAGE" || up == "SPC" || up == "PAG" || up == "STTL") return;
     if (up == "SETDP") {
         if (operand.empty()) {
             c.dp = ASM_NO_DP;
@@ -388,6 +493,8 @@ void asm_directive(asm_context& c, const std::string& up, std::string_view opera
     }
     if (up == "INCLUDE") {
         if (c.depth >= ASM_MAX_INCLUDE_DEPTH) return asm_error(c, "INCLUDE nested too deeply");
+        // A part of the same container file comes before a file of that name.
+        if (c.rules->containers && asm_include_part(c, unquoted(operand))) return;
         std::string path = file_operand(c, operand);
         if (!path.empty()) asm_include(c, path);
         return;

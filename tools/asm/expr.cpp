@@ -166,6 +166,11 @@ asm_value parser::primary() {
         ++i;
         return {c.stmt_start, true, true};
     }
+    // `.` alone: the location counter, in an OS-9 module the data counter.
+    if (ch == '.' && c.rules->dot_is_here && (i + 1 >= s.size() || !asm_is_ident_char(s[i + 1]))) {
+        ++i;
+        return c.in_module ? asm_value{c.data_loc, true} : asm_value{c.stmt_start, true, true};
+    }
     if (ch == '\'' || ch == '"') {
         // 'A' 'A "AB "AB" "A": one or two characters, the closing quote optional
         const size_t width = ch == '"' ? 2 : 1;
@@ -233,7 +238,7 @@ asm_value parser::unary() {
 constexpr int LEVELS = 10;
 constexpr std::array<std::array<const char*, 4>, LEVELS> operators = {{
     {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"},
-    {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
+    {"<<", ">>", "<+", "<-"}, {"+", "-"}, {"*", "/", "%"},
 }};
 
 // The operator's code: its character, or a letter for the two-character ones.
@@ -255,8 +260,18 @@ bool match_op(parser& p, int level, char& op) {
         // < and > are not the first half of << >> <= >=.
         if (t.size() == 1 && (t[0] == '<' || t[0] == '>') && rest.size() > 1 &&
             (rest[1] == '<' || rest[1] == '>' || rest[1] == '=')) return false;
-        static constexpr std::array<std::pair<const char*, char>, 8> codes = {{
+        // <+n and <-n: shifts where the convention writes them, else less than a signed value.
+        const bool signed_after = t == "<" && rest.size() > 1 && (rest[1] == '+' || rest[1] == '-');
+        if ((t == "<+" || t == "<-" || signed_after) && p.c.rules->shift_operators != (t.size() == 2)) return false;
+        if (signed_after && !p.quiet)
+            asm_warning(p.c, rest.substr(0, 2),
+                        std::string(rest.substr(0, 2)) + " is a comparison here, less than a signed value; it shifts " +
+                            (rest[1] == '+' ? "left" : "right") +
+                            " in --syntax c6809: add parentheses around the signed value, or give the source's "
+                            "--syntax");
+        static constexpr std::array<std::pair<const char*, char>, 10> codes = {{
             {"||", 'o'}, {"&&", 'a'}, {"==", 'e'}, {"!=", 'n'}, {"<=", 'l'}, {">=", 'g'}, {"<<", 'L'}, {">>", 'R'},
+            {"<+", 'L'}, {"<-", 'R'},
         }};
         op = t[0];
         for (const auto& [name, code] : codes)

@@ -108,6 +108,7 @@ asm_fields asm_split_fields(const asm_context& c, std::string_view line) {
     int depth = 0;  // parentheses and brackets open
     // A macro argument /a b,c/ is read whole where the convention writes them.
     const bool slash_arguments = c.rules->slash_arguments && kind == asm_operand::data && !asm_is_directive(c, name);
+    size_t quote_end = std::string_view::npos;  // where the last character constant or string ended
     while (j < rest.size() && rest[j] != ';') {
         const char ch = rest[j];
         if (slash_arguments && ch == '/' && (j == 0 || asm_trim(rest.substr(0, j)).ends_with(','))) {
@@ -119,6 +120,7 @@ asm_fields asm_split_fields(const asm_context& c, std::string_view line) {
         }
         if (ch == '\'' || ch == '"') {
             j += asm_quoted_length(rest, j, mode);
+            quote_end = j;
             continue;
         }
         if (blank(ch)) {
@@ -126,8 +128,10 @@ asm_fields asm_split_fields(const asm_context& c, std::string_view line) {
             while (next < rest.size() && blank(rest[next])) ++next;
             const std::string_view so_far = rest.substr(text_end, j - text_end);
             const bool operator_next = operator_follows(rest.substr(next));
-            const bool goes_on =
-                depth > 0 || incomplete(so_far) || (c.rules->blank_before_operator && operator_next);
+            // `#'+ next`: the operator character is the constant's, and the operand is complete.
+            const bool constant_ends = quote_end == j;
+            const bool goes_on = depth > 0 || (!constant_ends && incomplete(so_far)) ||
+                                 (c.rules->blank_before_operator && operator_next);
             if (!goes_on || next >= rest.size() || rest[next] == ';') {
                 f.operator_follows = !goes_on && operator_next;
                 break;

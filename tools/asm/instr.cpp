@@ -218,7 +218,8 @@ void offset_from_reg(asm_context& c, int cell, int rr, bool indirect, char force
         asm_emit(c, static_cast<int>(v.v & 0xFF));
         break;
     default:
-        asm_in_range(c, v, -32768, 65535);
+        // A forced 16-bit offset wraps as the processor's addition does (`>0-TABLE,X`).
+        asm_in_range(c, v, force == '>' ? -65536 : -32768, 65535);
         asm_emit(c, 0x89 | rr << 5 | ind);
         asm_emit_word(c, static_cast<int>(v.v & 0xFFFF));
         break;
@@ -245,7 +246,7 @@ void offset_from_pc(asm_context& c, int cell, bool relative, bool indirect, char
         asm_emit(c, 0x8C | ind);
         asm_emit(c, static_cast<int>(off8 & 0xFF));
     } else {
-        if (!relative) asm_in_range(c, v, -32768, 65535);
+        if (!relative) asm_in_range(c, v, force == '>' ? -65536 : -32768, 65535);
         asm_emit(c, 0x8D | ind);
         asm_emit_word(c, static_cast<int>(off16 & 0xFFFF));
     }
@@ -283,6 +284,16 @@ void indexed(asm_context& c, int cell, std::string_view operand, bool indirect) 
     const bool pc_relative = reg == "PCR" || (reg == "PC" && c.rules->pc_is_pcr);
 
     const std::string_view reg_text = asm_trim(parts[1]);
+    if ((dec || inc) && !left.empty() && c.rules->zero_before_increment && rr >= 0) {
+        // 0,X+: an offset of 0 is no offset, as some assemblers read it.
+        asm_value zero;
+        if (asm_eval(c, left, zero) && (!zero.known || zero.v == 0)) {
+            if (zero.known)
+                asm_warning(c, left, std::string(left) + "," + std::string(reg_text) + " is taken as ," +
+                                         std::string(reg_text) + ": an auto increment or decrement has no offset");
+            left = {};
+        }
+    }
     const char* why = rr < 0 && !pc ? nullptr
                       : dec > 2 || inc > 2 ? "at most two + or -"
                       : dec && inc ? "both increment and decrement"
@@ -395,6 +406,13 @@ void asm_instruction(asm_context& c, std::string_view upper_mne, std::string_vie
     if (e.has(INH)) {
         emit_opcode(c, e.cell[INH]);
         if (!operand.empty()) bad_operand(c, mne + " takes no operand");
+        return;
+    }
+    if (operand.empty() && c.rules->empty_operand_direct && e.has(DIR)) {
+        // As the freeware assemblers do: no operand is the direct address 0.
+        asm_warning(c, c.op_field, mne + " without an operand is taken as " + mne + " <0 (direct $00)");
+        emit_opcode(c, e.cell[DIR]);
+        asm_emit(c, 0);
         return;
     }
     if (operand.empty()) {

@@ -76,6 +76,18 @@ struct asm_rules {
     bool delimited_include = false;          // INCLUDE /file/
     bool slash_arguments = false;            // a macro argument /a,b/ keeps its commas
     bool exports = false;                    // EXPORT names (accepted: one image, no linker)
+    bool bare_sections = false;              // CODE, DATA, RAM alone: SECTION CODE and so on
+    bool empty_operand_direct = false;       // `LSR` alone is LSR $00, with a warning
+    bool zero_before_increment = false;      // 0,X+ is ,X+, with a warning
+    bool forward_set = false;                // a SET symbol used before its first SET: the passes' value
+    bool dot_is_here = false;                // `.` alone is the location counter (in a module, the data's)
+    bool os9_modules = false;                // MOD ... EMOD, OS9 n, a module's data counter
+    bool shift_operators = false;            // <+n and <-n shift left and right
+    bool containers = false;                 // (main) and (include) parts of one file
+    bool parameters_from_0 = false;          // \0 is a macro's first argument
+    bool block_comments = false;             // a line holding only / opens or closes a comment
+    bool thomson_directives = false;         // INCLUD, INCDAT, GOTO
+    bool macros_over_directives = false;     // a macro may take another convention's directive name
 };
 const asm_rules& asm_rules_of(asm_syntax syntax);
 
@@ -90,6 +102,18 @@ struct asm_section {
 };
 
 inline constexpr int ASM_NO_DP = -1;  // SETDP without operand: never choose direct automatically
+
+// Lines of a file to assemble, numbered from `first_line`: the whole file,
+// or one part of a container file.
+struct asm_part {
+    std::string name;
+    std::string_view text;
+    int first_line = 1;
+};
+struct asm_source {
+    asm_part main;
+    std::vector<asm_part> parts;  // the (include) parts of a container
+};
 
 struct asm_context {
     const asm_options* opt = nullptr;
@@ -127,6 +151,14 @@ struct asm_context {
     std::vector<asm_section> sections;  // kept across passes
     int section = -1;                   // current one; -1 before the first
 
+    // An OS-9 module from MOD to EMOD: where it starts, for its CRC, and its
+    // data counter, which RMB moves instead of the code's address.
+    bool in_module = false;
+    int64_t module_start = 0;
+    int64_t data_loc = 0;
+    std::string module_file;
+    int module_line = 0;
+
     int64_t stmt_start = 0;  // value of `*`
     int stmt = 0;            // current statement's number, the same in every pass
     int next_stmt = 0;
@@ -160,6 +192,8 @@ struct asm_context {
     bool stmt_indexed = false;       // the indexed mode adds cycles of its own
 
     std::map<std::string, std::string> file_cache;
+    // Each file's lines to assemble and, in a container file, its parts by name.
+    std::unordered_map<std::string, asm_source> sources;
     // Where a file name written in a file was found, by that file and name.
     std::unordered_map<std::string, std::string> resolved;
     int depth = 0;
@@ -237,7 +271,12 @@ std::vector<asm_symbol_entry> asm_collect_symbols(const asm_context& c);
 // Contents of a file, read once per run; nullptr when it cannot be read.
 const std::string* asm_load(asm_context& c, const std::string& path);
 void asm_include(asm_context& c, const std::string& path);
+// Assembles the part `name` of the current container file; false when it has none of that name.
+bool asm_include_part(asm_context& c, std::string_view name);
 bool asm_is_directive(const asm_context& c, const std::string& upper);
+// A directive that no macro may be named after: in a convention where macros
+// take other conventions' directive names, only its own directives.
+bool asm_is_reserved_directive(const asm_context& c, const std::string& upper);
 // The operation another spelling stands for (`=` is EQU, USE is INCLUDE,
 // CPX is CMPX where the convention says so...).
 std::string asm_operation_name(const asm_context& c, const std::string& upper);
@@ -257,8 +296,8 @@ bool asm_macro_recording(asm_context& c, const std::string& upper, std::string_v
 void asm_macro_begin(asm_context& c, std::string_view name);
 // Expands the macro `upper` if there is one defined before this line.
 bool asm_macro_call(asm_context& c, const std::string& upper, std::string_view operand);
-// Assembles one line (macro expansions call it).
-void asm_statement(asm_context& c, std::string_view raw);
+// Assembles one line (macro expansions call it); a `comment` line is only listed.
+void asm_statement(asm_context& c, std::string_view raw, bool comment = false);
 
 // Instructions. Returns false when `mne` is no instruction.
 bool asm_is_mnemonic(std::string_view upper_mne);

@@ -5,24 +5,24 @@
 
 namespace {
 
-constexpr int LEADER_BYTES = 16;   // $01 bytes before each block
-constexpr size_t BLOCK_DATA = 254; // the most a block holds: its length byte then reads 0
+constexpr int LEADER_BYTES = 10;   // $FF bytes before each block, as the machine writes them
+constexpr size_t BLOCK_DATA = 128; // the machine's data blocks hold no more
 constexpr size_t RECORD_MAX = 0xFF00;
 constexpr uint8_t TYPE_HEADER = 0x00, TYPE_DATA = 0x01, TYPE_END = 0xFF;
-constexpr uint8_t FILE_MACHINE_CODE = 2;
+constexpr uint8_t FILE_MACHINE_CODE = 2, BINARY = 0x00;
 
 void block(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, size_t count) {
-    out.insert(out.end(), LEADER_BYTES, 0x01);
+    out.insert(out.end(), LEADER_BYTES, 0xFF);
+    out.push_back(0x01);
     out.push_back(0x3C);
-    out.push_back(0x5A);
     out.push_back(type);
-    out.push_back(static_cast<uint8_t>(count + 2));  // counts itself and the checksum
-    uint8_t sum = 0;
+    out.push_back(static_cast<uint8_t>(count));
+    uint8_t sum = static_cast<uint8_t>(type + count);  // the checksum counts the type and the length too
     for (size_t i = 0; i < count; ++i) {
         out.push_back(data[i]);
         sum = static_cast<uint8_t>(sum + data[i]);
     }
-    out.push_back(static_cast<uint8_t>(-sum));  // the data and this byte sum to zero
+    out.push_back(sum);
 }
 
 void word(std::vector<uint8_t>& out, int value) {
@@ -54,8 +54,9 @@ std::vector<uint8_t> asm_K7MachineCode(const asm_k7_name& name, int load_address
     std::vector<uint8_t> header(name.name.begin(), name.name.end());
     header.insert(header.end(), name.ext.begin(), name.ext.end());
     header.push_back(FILE_MACHINE_CODE);
-    header.push_back(0x00);  // binary, not ASCII
-    header.push_back(0x00);
+    header.push_back(BINARY);
+    header.push_back(0xFF);  // then six zeros: the 20 bytes of the machine's headers
+    header.insert(header.end(), 6, 0x00);
     block(out, TYPE_HEADER, header.data(), header.size());
 
     std::vector<uint8_t> records;

@@ -1,5 +1,5 @@
-// Cassette files in the block format of the machine's monitor: what
-// `to7-asm --k7` writes.
+// Cassette files in the machine's own block format: what `to7-asm --k7`
+// writes.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
-// Macros: `name MACRO` ... `ENDM`, called by name with up to nine arguments.
+// Macros: `name MACRO` ... `ENDM`, called by name with up to nine arguments
+// (ten where they are counted from 0).
 //
-// A body is kept as text and expanded line by line: \1 to \9 become the
-// arguments (empty when not given) and \@ a suffix unique to the expansion,
+// A body is kept as text and expanded line by line: \1 to \9 (or \0 to \9)
+// become the arguments (empty when not given) and \@ a suffix unique to the expansion,
 // so that labels inside a body do not collide between calls.
 #include <string>
 
@@ -23,7 +24,8 @@ bool asm_macro_recording(asm_context& c, const std::string& up, std::string_view
 void asm_macro_begin(asm_context& c, std::string_view name) {
     if (name.empty()) return asm_error(c, "missing label");
     std::string key = asm_upper(name);
-    if (asm_is_mnemonic(key) || asm_is_directive(c, key)) return asm_error_at(c, name, "a macro cannot be named " + key);
+    if (asm_is_mnemonic(key) || asm_is_reserved_directive(c, key))
+        return asm_error_at(c, name, "a macro cannot be named " + key);
     auto [it, fresh] = c.macros.try_emplace(key);
     if (!fresh && it->second.def_stmt != c.stmt) asm_error_at(c, name, "duplicate macro " + std::string(name));
     // Every pass reads the body again; only its first reading is kept.
@@ -111,8 +113,10 @@ bool asm_macro_call(asm_context& c, const std::string& up, std::string_view oper
         for (size_t i = 0; i < body.size(); ++i) {
             if (body[i] == '\\' && i + 1 < body.size()) {
                 char n = body[i + 1];
-                if (n >= '1' && n <= '9') {
-                    auto k = static_cast<size_t>(n - '1');
+                // \1 is the first argument, or \0 where the convention counts from 0.
+                const char first = c.rules->parameters_from_0 ? '0' : '1';
+                if (n >= first && n <= '9') {
+                    auto k = static_cast<size_t>(n - first);
                     if (k < args.size()) out += asm_trim(args[k]);
                     // An argument used many times grows the line: stopped here already.
                     if (c.pass_bytes + static_cast<int64_t>(out.size()) > c.opt->max_bytes &&

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     long exec_address = -1;
     bool append = false;
     bool srec = false, intel = false;
+    bool syntax_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char*& v) {
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
         } else if (a == "--syntax") {
             if (!value(v) || !asm_SyntaxByName(v, opt.syntax))
                 return usage(("--syntax needs one of: " + asm_SyntaxNames()).c_str());
+            syntax_given = true;
         } else if (a == "--srec") {
             srec = true;
         } else if (a == "--ihex") {
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
     if (!k7_name && (exec_address >= 0 || append)) return usage("--exec and --append go with --k7");
     if ((srec ? 1 : 0) + (intel ? 1 : 0) + (k7_name ? 1 : 0) > 1) return usage("one output format at a time");
 
+    if (!syntax_given) opt.syntax = asm_SyntaxOfFile(source);
     asm_result res = asm_AssembleFile(source, opt);
     for (const std::string& w : res.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     for (const std::string& e : res.errors) std::fprintf(stderr, "%s\n", e.c_str());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "media/tests/sap_fixture.h"
+#include "media/tests/tape_writer.h"
 #include "tools/headless/tests/runner_support.h"
 
 namespace {
@@ -160,8 +161,8 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
-// A cassette read by the test's own reader of the block format: the
-// machine-code files' names, load records and start addresses.
+// A cassette read by the test's own reader of the machine's block format:
+// the machine-code files' names, load records and start addresses.
 struct tape_file {
     std::string name;
     int type = -1;
@@ -174,17 +175,17 @@ std::vector<tape_file> read_tape(const bytes& t) {
     bytes stream;
     size_t i = 0;
     while (i + 1 < t.size()) {
-        if (!(t[i] == 0x3C && t[i + 1] == 0x5A)) {
+        if (!(t[i] == 0x01 && t[i + 1] == 0x3C)) {
             ++i;
             continue;
         }
         const int type = t[i + 2];
-        const int count = (t[i + 3] - 2) & 0xFF;
+        const int count = t[i + 3];
         const bytes block(t.begin() + static_cast<long>(i + 4), t.begin() + static_cast<long>(i + 4 + count));
-        int sum = t[i + 4 + count];
+        int sum = type + count;
         for (uint8_t b : block)
             sum += b;
-        EXPECT_EQ(sum & 0xFF, 0) << "block at " << i;
+        EXPECT_EQ(sum & 0xFF, t[i + 4 + count]) << "block at " << i;
         i += 5 + count;
         if (type == 0x00) {
             tape_file f;
@@ -468,9 +469,9 @@ TEST(FreeRom, DemoAnswersTheJoystickAndPlaysMusic) {
 TEST(FreeRom, DamagedCassettesAreReportedAndNeverRun) {
     const bytes good = slurp_bytes(demo_k7);
     ASSERT_GT(good.size(), 300u);
-    // The header block takes 35 bytes; the first data block's data starts 20
+    // The header block takes 35 bytes; the first data block's data starts 14
     // bytes further, after its leader, sync, type and length.
-    const size_t header = 16 + 4, data = 35 + 16 + 4;
+    const size_t header = 10 + 4, data = 35 + 10 + 4;
     struct Case {
         const char* what;
         bytes tape;
@@ -482,12 +483,21 @@ TEST(FreeRom, DamagedCassettesAreReportedAndNeverRun) {
     bytes bad_header = good;
     bad_header[header + 2] ^= 0x01;
     bytes no_end = good;
-    no_end.resize(good.size() - 4);  // the end block's type, length and checksum gone
+    no_end.resize(good.size() - 4);  // the end block cut after its first sync byte
     bytes half(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
     bytes bad_record = good;
     bad_record[data] = 0x7E;  // neither a load record nor the end record,
     bad_record[data + 1] = static_cast<uint8_t>(bad_record[data + 1] - 0x7E);  // and the sum kept
+    // The older format's own faults: its checksum, and a length byte of 1.
+    namespace tw = tape_writer;
+    const bytes older = tw::file(tw::format::older, "DEMO    BIN", 2, tw::records({{0x8000, {0x20, 0xFE}}}, 0x8000));
+    bytes older_flipped = older;
+    older_flipped[older.size() - 21 - 3] ^= 0x01;  // the start address, before the data block's checksum and the end block
+    bytes older_length = older;
+    older_length[35 + 16 + 3] = 1;  // the data block's, after the header block and a leader
     const Case cases[] = {
+        {"an older block's byte changed", older_flipped, "Erreur de somme de controle", 3},
+        {"an older block of length 1", older_length, "Format de cassette incorrect", 4},
         {"a data byte changed", flipped, "Erreur de somme de controle", 3},
         {"a header byte changed", bad_header, "Erreur de somme de controle", 3},
         {"cut in the middle", half, "Fichier tronque", 2},
@@ -511,6 +521,88 @@ TEST(FreeRom, DamagedCassettesAreReportedAndNeverRun) {
                                                               typed(loadm_run)}, dumps({"600D:1", "6100:1"}));
     EXPECT_EQ(low.byte(ERRCODE), 5);
     EXPECT_TRUE(low.shows("Adresse interdite $6100")) << low.screen();
+}
+
+// A program of the test's own, run by LOADM"...",,R: it paints the top pixel
+// line of the screen red, notes its condition codes and a mark, and returns.
+const tape_writer::bytes returning_program = {
+    0x8E, 0x40, 0x00,  // LDX #$4000
+    0x86, 0xC9,        // LDA #$C9          red on red
+    0xA7, 0x80,        // STA ,X+
+    0x8C, 0x40, 0x28,  // CMPX #$4028
+    0x26, 0xF9,        // BNE  the STA
+    0x1F, 0xA8,        // TFR CC,A
+    0xB7, 0x9F, 0x21,  // STA $9F21
+    0x86, 0xA5,        // LDA #$A5
+    0xB7, 0x9F, 0x20,  // STA $9F20
+    0x39,              // RTS
+};
+constexpr int PROGRAM_MARK = 0x9F20;
+
+// Tapes in the machine's format, in our older one, and with both, load and
+// list; LOADM's run comes back to the command line when the program returns.
+TEST(FreeRom, TapesOfEitherFormatLoadListAndComeBack) {
+    namespace tw = tape_writer;
+    using tw::operator+;
+    bytes table(300);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<uint8_t>(i * 13 + 1);
+    // Two load records, the second across several data blocks of either size.
+    const bytes contents = tw::records({{0x8000, returning_program}, {0x9000, table}}, 0x8000);
+    const auto prog = [&](tw::format f, const char* name) { return tw::file(f, name, 2, contents); };
+    const bytes basic = tw::file(tw::format::machine, "TEXTE   BAS", 0, {1, 2, 3});
+    scratch tmp;
+    spit(tmp.path / "machine.k7", basic + prog(tw::format::machine, "PROG    BIN"));
+    spit(tmp.path / "older.k7", prog(tw::format::older, "PROG    BIN"));
+    spit(tmp.path / "both.k7", prog(tw::format::older, "ANCIEN  BIN") + prog(tw::format::machine, "PROG    BIN"));
+
+    struct Case {
+        const char* tape;
+        std::string command;
+        std::string loaded;  // the name LOADM prints
+    };
+    const Case cases[] = {
+        {"machine.k7", R"(LOADM"CASS:",,R\n)", "PROG.BIN"},  // the BASIC file is passed over
+        {"older.k7", R"(LOADM"",,R\n)", "PROG.BIN"},
+        {"both.k7", R"(LOADM"PROG",,R\n)", "PROG.BIN"},
+        {"both.k7", R"(LOADM"ANCIEN.BIN",,R\n)", "ANCIEN.BIN"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (tmp.path / c.tape).string();
+        const outcome o = run(frames_to_type(c.command) + 30, {"--k7", path, "--type", typed(c.command)},
+                              dumps({"600D:1", "9F20:2", "9000:300", "8000:23"}));
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.line(11), "Chargement de " + c.loaded) << c.tape << "\n" << o.screen();
+        EXPECT_EQ(o.line(12), "Zone $8000-$912B, depart $8000") << c.tape;
+        EXPECT_EQ(o.dump(0x8000, 23), returning_program) << c.tape;
+        EXPECT_EQ(o.dump(0x9000, 300), table) << c.tape;
+        EXPECT_EQ(o.byte(PROGRAM_MARK), 0xA5) << c.tape << ": the program ran";
+        EXPECT_EQ(o.byte(PROGRAM_MARK + 1) & 0x10, 0) << c.tape << ": with the interrupt on";
+        EXPECT_EQ(o.line(13), ">") << c.tape << ": back at the command line\n" << o.screen();
+        EXPECT_EQ(o.byte(ERRCODE), 0) << c.tape;
+        for (int x = 0; x < 320; x += 7)
+            ASSERT_EQ(o.pic.at(x, 0), colours[RED]) << c.tape << ": what the program drew stays, x " << x;
+        EXPECT_EQ(o.pic.at(0, 1), colours[BLACK]) << "the band under it as the title left it";
+    }
+
+    // The command line still answers after the program came back.
+    const std::string load = R"(LOADM"",,R\n)", help = "HELP\n";
+    const int typed_help_at = frames_to_type(load) + 20;
+    const outcome again = run(typed_help_at + 12 * 5 + 30, {"--k7", (tmp.path / "machine.k7").string(), "--type",
+                                                            typed(load), "--type", help + "@" + std::to_string(typed_help_at)});
+    EXPECT_EQ(again.line(13), "> HELP") << again.screen();
+    EXPECT_EQ(again.line(14), R"(LOADM"CASS:",,R  charge et lance)") << again.screen();
+
+    // DIR lists the files of both formats, with their types.
+    const std::string dir = "DIR\n";
+    const outcome listed = run(frames_to_type(dir) + 30, {"--k7", (tmp.path / "machine.k7").string(), "--type", typed(dir)});
+    EXPECT_EQ(listed.line(11), "TEXTE    BAS BASIC");
+    EXPECT_EQ(listed.line(12), "PROG     BIN binaire");
+    EXPECT_EQ(listed.line(13), "2 fichier(s)");
+    const outcome mixed = run(frames_to_type(dir) + 30, {"--k7", (tmp.path / "both.k7").string(), "--type", typed(dir)});
+    EXPECT_EQ(mixed.line(11), "ANCIEN   BIN binaire");
+    EXPECT_EQ(mixed.line(12), "PROG     BIN binaire");
+    EXPECT_EQ(mixed.line(13), "2 fichier(s)");
 }
 
 TEST(FreeRom, DirListsEveryFileOfTheTape) {

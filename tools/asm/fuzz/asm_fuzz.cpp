@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     opt.listing = size > 0 && (data[0] & 2);
     // Bits 2-4 choose the convention: each reads the same text its own way.
     constexpr asm_syntax syntaxes[] = {asm_syntax::ours, asm_syntax::motorola, asm_syntax::lwasm, asm_syntax::a09,
-                                       asm_syntax::a09_flex, asm_syntax::as09, asm_syntax::asm6809, asm_syntax::ours};
+                                       asm_syntax::a09_flex, asm_syntax::as09, asm_syntax::asm6809, asm_syntax::c6809};
     if (size > 0) opt.syntax = syntaxes[(data[0] >> 2) & 7];
     // Small bounds keep each input quick.
     opt.max_lines = 100000;

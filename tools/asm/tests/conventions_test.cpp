@@ -6,31 +6,15 @@
 
 namespace {
 
-asm_result run_as(asm_syntax syntax, const std::string& src, int org = -1) {
-    asm_options opt;
-    opt.syntax = syntax;
-    opt.org = org;
-    return asm_AssembleText("test.asm", src, opt);
-}
-
-bytes as_ok(asm_syntax syntax, const std::string& src, int org = 0x1000) {
-    asm_result r = run_as(syntax, src, org);
-    EXPECT_TRUE(r.ok) << src << "\n" << (r.errors.empty() ? "" : r.errors.front());
-    return r.image;
-}
-
-std::string first_error(asm_syntax syntax, const std::string& src) {
-    asm_result r = run_as(syntax, src);
-    EXPECT_FALSE(r.ok) << src;
-    return r.errors.empty() ? "" : r.errors.front();
-}
-
 using enum asm_syntax;
+
+constexpr asm_syntax every[] = {ours, motorola, lwasm, a09, a09_flex, as09, asm6809, c6809};
 
 TEST(Conventions, NamesOfTheSyntaxOption) {
     asm_syntax s{};
     for (const auto& [name, syntax] : {std::pair{"motorola", motorola}, {"lwasm", lwasm}, {"a09", a09},
-                                       {"a09-flex", a09_flex}, {"as09", as09}, {"asm6809", asm6809}}) {
+                                       {"a09-flex", a09_flex}, {"as09", as09}, {"asm6809", asm6809},
+                                       {"c6809", c6809}}) {
         EXPECT_TRUE(asm_SyntaxByName(name, s)) << name;
         EXPECT_EQ(s, syntax) << name;
     }
@@ -278,7 +262,7 @@ TEST(Conventions, As09ReadingsSideBySide) {
 }
 
 TEST(Conventions, CpuIsThe6809InEveryConvention) {
-    for (asm_syntax s : {ours, motorola, lwasm, a09, a09_flex, as09, asm6809}) {
+    for (asm_syntax s : every) {
         EXPECT_EQ(as_ok(s, line("CPU 6809") + line("NOP")), bytes{0x12});
         EXPECT_EQ(first_error(s, line("cpu 6309")), "test.asm:1: cpu 6309 is not supported: only the 6809 (column 13: 6309)");
     }
@@ -336,6 +320,229 @@ TEST(Conventions, Asm6809ReadingsSideBySide) {
     const std::string slashes = "m       MACRO\n        FCB \\1\n        FCB \\2\n        ENDM\n        m /3,4/,5\n";
     EXPECT_EQ(as_ok(asm6809, slashes), (bytes{3, 4, 5}));
     EXPECT_EQ(first_error(lwasm, slashes), "test.asm:5: bad expression (column 13: /3)");
+}
+
+// AS9 sizes a forward reference long, as --no-optimise does, and takes a
+// memory operand left out as direct $00 and 0,X+ as ,X+.
+TEST(Conventions, MotorolaForwardReferencesAndBareOperands) {
+    const std::string head =
+        "* print a message through the monitor, AS9 style\n"
+        "OUTCH   EQU   $F80A\n"
+        "        ORG   $0100\n"
+        "START   LEAX  MSG,PCR       the message, ahead\n";
+    const std::string tail =
+        "        BEQ   DONE\n"
+        "        JSR   OUTCH\n"
+        "        BRA   LOOP\n"
+        "DONE    LDA   FLAG          a flag on page 0, ahead\n";
+    const std::string end =
+        "        JMP   EXIT\n"
+        "MSG     FCC   /HI/\n"
+        "        FCB   0\n"
+        "EXIT    SWI\n"
+        "FLAG    EQU   $20\n";
+    const std::string src = head + "LOOP    LDA   0,X+          one character\n" + tail + "        LSR\n" + end;
+    asm_result r = run_as(motorola, src);
+    ASSERT_TRUE(r.ok) << r.errors.front();
+    EXPECT_EQ(r.image, (bytes{0x30, 0x8D, 0x00, 0x11, 0xA6, 0x80, 0x27, 0x05, 0xBD, 0xF8, 0x0A, 0x20, 0xF7, 0xB6,
+                              0x00, 0x20, 0x04, 0x00, 0x7E, 0x01, 0x18, 'H', 'I', 0x00, 0x3F}));
+    EXPECT_EQ(r.warnings, (std::vector<std::string>{
+                              "test.asm:5: warning: 0,X+ is taken as ,X+: an auto increment or decrement has no "
+                              "offset (column 15: 0)",
+                              "test.asm:10: warning: LSR without an operand is taken as LSR <0 (direct $00) "
+                              "(column 9: LSR)"}));
+    EXPECT_EQ(first_error(ours, src), "test.asm:5: bad operand: an auto increment takes no offset (column 17: X+)");
+    EXPECT_EQ(first_error(ours, line("LSR")), "test.asm:1: missing operand (column 9: LSR)");
+    EXPECT_EQ(first_error(motorola, line("LDA 1,X+")),
+              "test.asm:1: bad operand: an auto increment takes no offset (column 15: X+)");
+    // Our own rule gives the same bytes with --no-optimise, shorter ones without.
+    const std::string plain = head + "LOOP    LDA   ,X+\n" + tail + "        LSR   <0\n" + end;
+    EXPECT_EQ(assemble_ok(plain, -1, false), r.image);
+    EXPECT_EQ(assemble_ok(plain, -1).size(), r.image.size() - 2);
+}
+
+// A character constant of an operator character ends the operand where a
+// blank follows it, in every convention.
+TEST(Conventions, CharacterConstantsOfOperatorCharacters) {
+    const std::string src =
+        "* reads a sign and an operator\n"
+        "GETSGN  LDA   ,X+\n"
+        "        CMPA  #'+ plus: keep it\n"
+        "        BEQ   GETOP\n"
+        "        CMPA  #'- minus: negate\n"
+        "        BNE   GETOP\n"
+        "        NEGB\n"
+        "GETOP   LDA   ,X+\n"
+        "        CMPA  #'^ power\n"
+        "        BEQ   POWER\n"
+        "        CMPA  #'* times\n"
+        "POWER   RTS\n"
+        "SIGNS   FCB   '+,'- the two signs\n";
+    for (asm_syntax s : every)
+        EXPECT_EQ(as_ok(s, src, 0), (bytes{0xA6, 0x80, 0x81, 0x2B, 0x27, 0x05, 0x81, 0x2D, 0x26, 0x01, 0x50, 0xA6,
+                                           0x80, 0x81, 0x5E, 0x27, 0x02, 0x81, 0x2A, 0x39, 0x2B, 0x2D}))
+            << static_cast<int>(s);
+}
+
+// asm6809 assumes no direct page before SETDP, and CODE, DATA and RAM
+// alone switch sections.
+TEST(Conventions, Asm6809DirectPageAndBareSections) {
+    const std::string src =
+        "; a cartridge's entry, asm6809 style\n"
+        "OUT1    equ     0\n"
+        "        code\n"
+        "        org     $c000\n"
+        "start   lds     #$8000\n"
+        "        jsr     OUT1            ; no direct page yet: extended\n"
+        "        ldx     #msg\n"
+        "        inc     flag\n"
+        "        setdp   0\n"
+        "        jmp     OUT1            ; direct now\n"
+        "        data\n"
+        "msg     fcc     /ok/\n"
+        "        fcb     0\n"
+        "        ram\n"
+        "        org     $0200\n"
+        "flag    rmb     1\n"
+        "        code\n"
+        "        bra     start\n";
+    asm_result r = run_as(asm6809, src);
+    ASSERT_TRUE(r.ok) << r.errors.front();
+    EXPECT_EQ(r.base, 0xC000);
+    EXPECT_EQ(r.image, (bytes{0x10, 0xCE, 0x80, 0x00, 0xBD, 0x00, 0x00, 0x8E, 0xC0, 0x11, 0x7C, 0x02, 0x00, 0x0E,
+                              0x00, 0x20, 0xEF, 'o', 'k', 0x00}));
+    EXPECT_EQ(as_ok(ours, line("JMP OUT1") + "OUT1    EQU 0\n"), (bytes{0x0E, 0x00}));
+    EXPECT_EQ(as_ok(asm6809, line("JMP OUT1") + "OUT1    EQU 0\n"), (bytes{0x7E, 0x00, 0x00}));
+    EXPECT_EQ(first_error(ours, line("code")), "test.asm:1: unknown mnemonic code (column 9: code)");
+}
+
+// OS-9's module CRC, written here apart from the assembler's: 24 bits,
+// polynomial $800063, from $FFFFFF, stored complemented.
+uint32_t os9_crc(const bytes& data, size_t length) {
+    uint32_t crc = 0xFFFFFF;
+    for (size_t n = 0; n < length; ++n) {
+        for (int bit = 7; bit >= 0; --bit) {
+            const bool top = ((crc >> 23) & 1) != ((data[n] >> bit) & 1);
+            crc = (crc << 1) & 0xFFFFFF;
+            if (top) crc ^= 0x800063;
+        }
+    }
+    return crc;
+}
+
+TEST(Conventions, LwasmOs9Module) {
+    const std::string src =
+        "        nam     hello\n"
+        "        ttl     prints a line and exits\n"
+        "        pragma  dollarnotlocal,noemuext,nopcaspcr,forwardrefmax\n"
+        "I$WritLn equ    $8C\n"
+        "F$Exit  equ     $06\n"
+        "Prgrm   equ     $10\n"
+        "Objct   equ     $01\n"
+        "ReEnt   equ     $80\n"
+        "tylg    set     Prgrm+Objct\n"
+        "atrv    set     ReEnt+rev\n"
+        "rev     set     1\n"
+        "        mod     eom,name,tylg,atrv,start,size\n"
+        "path    rmb     1\n"
+        "buffer  rmb     16\n"
+        "size    equ     .\n"
+        "name    fcs     /Hello/\n"
+        "        fcb     edition\n"
+        "start   leax    msg,pcr\n"
+        "        ldy     #msglen\n"
+        "        lda     #1\n"
+        "        os9     I$WritLn\n"
+        "        bcs     error\n"
+        "        clrb\n"
+        "error   os9     F$Exit\n"
+        "msg     fcc     /hi/\n"
+        "        fcb     $0D\n"
+        "msglen  equ     *-msg\n"
+        "        emod\n"
+        "eom     equ     *\n"
+        "edition set     3\n";
+    asm_result r = run_as(lwasm, src);
+    ASSERT_TRUE(r.ok) << r.errors.front();
+    EXPECT_EQ(r.base, 0);
+    const bytes body{0x87, 0xCD, 0x00, 0x2C, 0x00, 0x0D, 0x11, 0x81, 0x04, 0x00, 0x13, 0x00, 0x11, 'H',
+                     'e',  'l',  'l',  0xEF, 0x03, 0x30, 0x8D, 0x00, 0x0F, 0x10, 0x8E, 0x00, 0x03, 0x86,
+                     0x01, 0x10, 0x3F, 0x8C, 0x25, 0x01, 0x5F, 0x10, 0x3F, 0x06, 'h',  'i',  0x0D};
+    ASSERT_EQ(r.image.size(), body.size() + 3);
+    EXPECT_EQ(bytes(r.image.begin(), r.image.begin() + static_cast<long>(body.size())), body);
+    uint8_t parity = 0;
+    for (size_t n = 0; n < 9; ++n) parity ^= body[n];
+    EXPECT_EQ(parity, 0xFF);
+    const uint32_t crc = ~os9_crc(body, body.size()) & 0xFFFFFF;
+    EXPECT_EQ(r.image[body.size()], crc >> 16);
+    EXPECT_EQ(r.image[body.size() + 1], (crc >> 8) & 0xFF);
+    EXPECT_EQ(r.image[body.size() + 2], crc & 0xFF);
+    // What OS-9 checks on loading: the CRC of the whole module is this constant.
+    EXPECT_EQ(os9_crc(r.image, r.image.size()), 0x800FE3u);
+    // A module without exec and data offsets: the header ends at its parity.
+    EXPECT_EQ(as_ok(lwasm, line("mod 12,9,$C1,$81") + line("fcs /x/") + line("emod"), 0).size(), 13u);
+}
+
+TEST(Conventions, LwasmReadingsOfModulesAndCounters) {
+    // `.`: the location counter, then the data counter inside a module.
+    EXPECT_EQ(as_ok(lwasm, line("BRA .") + line("FDB .+2")), (bytes{0x20, 0xFE, 0x10, 0x04}));
+    EXPECT_EQ(first_error(ours, line("BRA .")), "test.asm:1: undefined label . (column 13: .)");
+    // A forward SET: the passes' value, or undefined.
+    EXPECT_EQ(as_ok(lwasm, line("LDB #n") + "n       SET 7\n"), (bytes{0xC6, 0x07}));
+    EXPECT_EQ(first_error(ours, line("LDB #n") + "n       SET 7\n"), "test.asm:1: undefined label n (column 14: n)");
+    // OS9 n: SWI2 and the call's number; elsewhere no instruction.
+    EXPECT_EQ(as_ok(lwasm, line("OS9 $84")), (bytes{0x10, 0x3F, 0x84}));
+    EXPECT_EQ(first_error(ours, line("OS9 $84")), "test.asm:1: unknown mnemonic OS9 (column 9: OS9)");
+    // Pragmas whose effect is already ours pass in every convention.
+    for (asm_syntax s : every)
+        EXPECT_EQ(as_ok(s, line("PRAGMA dollarnotlocal,noemuext,noundefextern") + line("NOP")), bytes{0x12});
+    EXPECT_EQ(first_error(ours, line("PRAGMA forwardrefmax")),
+              "test.asm:1: pragma forwardrefmax is not supported (column 16: forwardrefmax)");
+    struct {
+        const char* source;
+        const char* error;
+    } errors[] = {
+        {"        emod\n", "test.asm:1: EMOD without MOD (column 9: emod)"},
+        {"        mod 1,2,3\n", "test.asm:1: MOD takes size,name,type,attributes and, for a program, exec,data "
+                              "(column 13: 1,2,3)"},
+        {"        nop\n        mod 1,2,3,4\n        rts\n", "test.asm:2: MOD without EMOD: the module has no CRC"},
+    };
+    for (const auto& e : errors) EXPECT_EQ(first_error(lwasm, e.source), e.error);
+}
+
+// a09's FLEX flavour: `<expr` is direct with the low byte, whatever the high
+// one; TSC's listing directives pass.
+TEST(Conventions, A09FlexLowByteDirectAndListingDirectives) {
+    const std::string src =
+        "        NAM     COUNTDN\n"
+        "        TTL     A FLEX UTILITY\n"
+        "        STTL    THE MAIN LOOP\n"
+        "        PAG\n"
+        "COUNT   EQU     $EF00\n"
+        "WARMS   EQU     $CD03\n"
+        "        ORG     $C100\n"
+        "START   LDB     <COUNT      THE LOW BYTE: DIRECT $00\n"
+        "        SPC     1\n"
+        "LOOP    DECB\n"
+        "        BNE     LOOP\n"
+        "        JMP     WARMS\n"
+        "        END     START\n";
+    EXPECT_EQ(as_ok(a09_flex, src, -1), (bytes{0xD6, 0x00, 0x5A, 0x26, 0xFD, 0x7E, 0xCD, 0x03}));
+    EXPECT_EQ(first_error(ours, src), "test.asm:8: value out of range (column 17: <COUNT)");
+    for (asm_syntax s : every)
+        EXPECT_EQ(as_ok(s, line("PAG") + line("STTL PART TWO") + line("SPC 2") + line("NOP")), bytes{0x12});
+}
+
+// A forced 16-bit offset is taken modulo 65536, as the processor adds it.
+TEST(Conventions, ForcedSixteenBitOffsetsWrap) {
+    const std::string src =
+        "        ORG     $9000\n"
+        "TABLE   FCB     1,2,3\n"
+        "        LEAY    >0-TABLE,X    the distance back to 0\n";
+    for (asm_syntax s : every)
+        EXPECT_EQ(as_ok(s, src, -1), (bytes{1, 2, 3, 0x31, 0x89, 0x70, 0x00})) << static_cast<int>(s);
+    EXPECT_EQ(as_ok(ours, line("LEAX >-$9000,PC")), (bytes{0x30, 0x8D, 0x70, 0x00}));
+    EXPECT_EQ(first_error(ours, line("LEAY >-$10001,X")), "test.asm:1: value out of range (column 14: >-$10001,X)");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(Encode, InherentImmediateAndPrefixedPages) {
         {"CMPS #0", {0x11, 0x8C, 0x00, 0x00}},
         {"ANDCC #$AF", {0x1C, 0xAF}}, {"ORCC #$50", {0x1A, 0x50}}, {"CWAI #$EF", {0x3C, 0xEF}},
         {"lda #$12", {0x86, 0x12}}, {"LDA #'A'", {0x86, 0x41}},
+        {"XRES", {0x3E}}, {"xres", {0x3E}},  // the undocumented restart, only by its name
     });
 }
 

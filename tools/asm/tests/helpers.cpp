@@ -25,6 +25,25 @@ std::vector<std::string> assemble_errors(const std::string& src, const asm_optio
     return r.errors;
 }
 
+asm_result run_as(asm_syntax syntax, const std::string& src, int org) {
+    asm_options opt;
+    opt.syntax = syntax;
+    opt.org = org;
+    return asm_AssembleText("test.asm", src, opt);
+}
+
+bytes as_ok(asm_syntax syntax, const std::string& src, int org) {
+    asm_result r = run_as(syntax, src, org);
+    EXPECT_TRUE(r.ok) << src << "\n" << (r.errors.empty() ? "" : r.errors.front());
+    return r.image;
+}
+
+std::string first_error(asm_syntax syntax, const std::string& src) {
+    asm_result r = run_as(syntax, src);
+    EXPECT_FALSE(r.ok) << src;
+    return r.errors.empty() ? "" : r.errors.front();
+}
+
 std::string line(const std::string& text) { return "        " + text + "\n"; }
 
 std::string scratch_dir(const std::string& name) {

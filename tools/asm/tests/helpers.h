@@ -14,6 +14,12 @@ using bytes = std::vector<uint8_t>;
 bytes assemble_ok(const std::string& src, int org = 0x1000, bool optimise = true);
 // Assembles `src`, expecting errors; returns them.
 std::vector<std::string> assemble_errors(const std::string& src, const asm_options& opt = {});
+// Assembles `src` in the convention `syntax` (org -1: from the lowest address assembled).
+asm_result run_as(asm_syntax syntax, const std::string& src, int org = -1);
+// The same, failing the test on errors: the image.
+bytes as_ok(asm_syntax syntax, const std::string& src, int org = 0x1000);
+// The same, expecting errors: the first.
+std::string first_error(asm_syntax syntax, const std::string& src);
 // Source of one instruction, indented.
 std::string line(const std::string& text);
 // A fresh scratch folder for files the test writes.

@@ -20,36 +20,44 @@ int run(const std::string& args, const std::string& err_file) {
 
 struct block {
     int type;
-    int length_byte;
     bytes data;
 };
 
-// Splits a tape into its blocks, checking each block's leader and checksum.
+// Splits a tape into its blocks as the machine reads them: each after a
+// leader of ten $FF, the sync $01 $3C, its type, its length n, n data bytes
+// and a checksum that is the sum of the type, the length and the data.
 std::vector<block> blocks_of(const bytes& tape) {
     std::vector<block> out;
     size_t i = 0;
     while (i < tape.size()) {
         size_t leader = 0;
-        while (i < tape.size() && tape[i] == 0x01) ++i, ++leader;
-        EXPECT_GE(leader, 1u) << "a leader before the block at " << i;
-        if (i + 4 > tape.size() || tape[i] != 0x3C || tape[i + 1] != 0x5A) {
+        while (i < tape.size() && tape[i] == 0xFF) ++i, ++leader;
+        EXPECT_EQ(leader, 10u) << "the leader before the block at " << i;
+        if (i + 4 > tape.size() || tape[i] != 0x01 || tape[i + 1] != 0x3C) {
             ADD_FAILURE() << "no sync at " << i;
             break;
         }
-        block b{tape[i + 2], tape[i + 3], {}};
-        const size_t count = static_cast<size_t>((b.length_byte - 2) & 0xFF);
+        block b{tape[i + 2], {}};
+        const size_t count = tape[i + 3];
         if (i + 4 + count + 1 > tape.size()) {
             ADD_FAILURE() << "block at " << i << " cut short";
             break;
         }
         b.data.assign(tape.begin() + static_cast<long>(i + 4), tape.begin() + static_cast<long>(i + 4 + count));
-        int sum = tape[i + 4 + count];
+        int sum = b.type + static_cast<int>(count);
         for (uint8_t v : b.data) sum += v;
-        EXPECT_EQ(sum & 0xFF, 0) << "checksum of the block at " << i;
+        EXPECT_EQ(tape[i + 4 + count], sum & 0xFF) << "checksum of the block at " << i;
         out.push_back(b);
         i += 5 + count;
     }
     return out;
+}
+
+// The 20 bytes of a machine-code file's header.
+bytes header_of(const std::string& name_and_ext) {
+    bytes h(name_and_ext.begin(), name_and_ext.end());
+    for (uint8_t v : {0x02, 0x00, 0xFF, 0, 0, 0, 0, 0, 0}) h.push_back(v);
+    return h;
 }
 
 // The data blocks' bytes of the file whose header is block `at`.
@@ -91,20 +99,18 @@ TEST(K7, MachineCodeFileInBlocks) {
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
     const bytes tape = asm_K7MachineCode(*asm_K7ParseName("GAME"), 0x9000, image, 0x9010);
     const std::vector<block> b = blocks_of(tape);
-    ASSERT_EQ(b.size(), 5u);  // header, 610 bytes of records in 254 + 254 + 102, end
+    ASSERT_EQ(b.size(), 7u);  // header, 610 bytes of records in 4 x 128 + 98, end
     EXPECT_EQ(b[0].type, 0x00);
-    EXPECT_EQ(b[0].length_byte, 16);
-    const std::string header(b[0].data.begin(), b[0].data.end());
-    EXPECT_EQ(header, std::string("GAME    BIN\x02\x00\x00", 14));
-    for (int i : {1, 2}) {
+    EXPECT_EQ(b[0].data, header_of("GAME    BIN"));
+    for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(b[i].type, 0x01);
-        EXPECT_EQ(b[i].length_byte, 0) << "254 data bytes and the 2 bytes counted with them";
-        EXPECT_EQ(b[i].data.size(), 254u);
+        EXPECT_EQ(b[i].data.size(), i < 5 ? 128u : 98u) << i;
     }
-    EXPECT_EQ(b[3].length_byte, 102 + 2);
-    EXPECT_EQ(b[4].type, 0xFF);
-    EXPECT_EQ(b[4].length_byte, 2);
-    EXPECT_TRUE(b[4].data.empty());
+    EXPECT_EQ(b[6].type, 0xFF);
+    EXPECT_TRUE(b[6].data.empty());
+    EXPECT_EQ((bytes(tape.end() - 15, tape.end())),
+              (bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x3C, 0xFF, 0x00, 0xFF}))
+        << "the end block";
 
     const bytes r = records_of(b, 0);
     ASSERT_EQ(r.size(), 5 + 600 + 5u);
@@ -112,10 +118,14 @@ TEST(K7, MachineCodeFileInBlocks) {
     EXPECT_EQ((bytes(r.begin() + 5, r.begin() + 605)), image);
     EXPECT_EQ((bytes(r.end() - 5, r.end())), (bytes{0xFF, 0x00, 0x00, 0x90, 0x10}));
 
-    // An empty program is only its start address.
+    // An empty program is only its start address; a program of exactly two
+    // blocks' records leaves no empty block behind.
     const std::vector<block> e = blocks_of(asm_K7MachineCode(*asm_K7ParseName("E"), 0, {}, 0x1234));
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[1].data, (bytes{0xFF, 0x00, 0x00, 0x12, 0x34}));
+    const std::vector<block> full = blocks_of(asm_K7MachineCode(*asm_K7ParseName("F"), 0, bytes(246), 0));
+    ASSERT_EQ(full.size(), 4u);
+    EXPECT_EQ(full[2].data.size(), 128u);
 }
 
 TEST(K7, ToolWritesAndAppendsCassettes) {
@@ -131,10 +141,10 @@ TEST(K7, ToolWritesAndAppendsCassettes) {
     const bytes two = read_file(tape);
     std::vector<block> b = blocks_of(two);
     ASSERT_EQ(b.size(), 6u);
-    EXPECT_EQ(std::string(b[0].data.begin(), b[0].data.begin() + 11), "FIRST   BIN");
+    EXPECT_EQ(b[0].data, header_of("FIRST   BIN"));
     EXPECT_EQ(records_of(b, 0), (bytes{0x00, 0x00, 0x02, 0x90, 0x00, 0x12, 0x39, 0xFF, 0x00, 0x00, 0x90, 0x01}))
         << "END gives the start address";
-    EXPECT_EQ(std::string(b[3].data.begin(), b[3].data.begin() + 11), "SECOND  DAT");
+    EXPECT_EQ(b[3].data, header_of("SECOND  DAT"));
     EXPECT_EQ(records_of(b, 3), (bytes{0x00, 0x00, 0x03, 0xA0, 0x00, 1, 2, 3, 0xFF, 0x00, 0x00, 0xA0, 0x02}));
 
     // A failed assembly leaves the tape it would have added to as it was.

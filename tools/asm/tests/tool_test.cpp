@@ -74,6 +74,21 @@ TEST(Tool, BadCommandLines) {
     EXPECT_EQ(run(src + " -o \"" + dir + "/x\" --org F000 --size 8192", dir + "/err.txt"), 1);
 }
 
+// A .ass file is read by the Thomson convention unless --syntax says otherwise.
+TEST(Tool, AssFilesTakeTheThomsonConvention) {
+    std::string dir = scratch_dir("tool_ass");
+    write_text(dir + "/demo.ass", "(main)DEMO\r        FCB 1<+2\r");
+    const std::string src = "\"" + dir + "/demo.ass\" -o \"" + dir + "/demo.bin\"";
+    EXPECT_EQ(run(src, dir + "/err.txt"), 0) << read_text(dir + "/err.txt");
+    EXPECT_EQ(read_file(dir + "/demo.bin"), bytes{0x04});
+    write_text(dir + "/demo.asm", "        FCB 1<+2\n");
+    EXPECT_EQ(run("\"" + dir + "/demo.asm\" -o \"" + dir + "/demo.bin\" --syntax c6809", dir + "/err.txt"), 0);
+    EXPECT_EQ(read_file(dir + "/demo.bin"), bytes{0x04});
+    EXPECT_EQ(run("\"" + dir + "/demo.asm\" -o \"" + dir + "/demo.bin\"", dir + "/err.txt"), 0);
+    EXPECT_EQ(read_file(dir + "/demo.bin"), bytes{0x01});  // 1 < +2
+    EXPECT_NE(read_text(dir + "/err.txt").find("demo.asm:1: warning: <+ is a comparison here"), std::string::npos);
+}
+
 TEST(Tool, FixtureAssembledByTheBuild) {
     bytes img = read_file(FIXTURE_DIR "/asm_fixture.bin");
     ASSERT_EQ(img.size(), 64u);
