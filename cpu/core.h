@@ -107,7 +107,6 @@ inline constexpr std::array<uint8_t, 768> adr =
 // cpu_cycles) and then runs the cell's handler.
 extern const std::array<handler, 768> code;
 
-
 int getcc();
 void setcc(int c);
 
