@@ -2,6 +2,7 @@
 // a fixed order, then one pass of the frame loop per emulated frame for the
 // life of the process.
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include "frontend/thom.h"
 #include "host/audio.h"
 #include "host/draw.h"
+#include "machine/error.h"
 #include "machine/file.h"
 #include "machine/sound.h"
 #include "machine/to7.h"
@@ -59,12 +61,15 @@ constexpr const char* kUsage = "usage: to7 [--debug [--symbols FILE]] [FILE]\n"
                                "  --symbols FILE: names for it, as to7-asm --symbols writes them\n";
 
 struct command_line {
-    const char* file = nullptr;
+    const char* file = nullptr;  // as the user named it
+    std::string file_path;       // the same file, still found once the data folder is entered
     bool debug = false;
     const char* symbols = nullptr;
 };
 
-[[noreturn]] void usage_error() {
+// What was wrong first, then the usage.
+[[noreturn]] void usage_error(const char* what, std::string_view option) {
+    std::fprintf(stderr, "to7: %s%.*s\n", what, static_cast<int>(option.size()), option.data());
     std::fputs(kUsage, stderr);
     std::exit(2);
 }
@@ -88,15 +93,17 @@ command_line parse_command_line(int argc, char** argv) {
             c.debug = true;
         else if (a == "--symbols" && first + 1 < argc)
             c.symbols = argv[++first];
+        else if (a == "--symbols")
+            usage_error("--symbols needs a file", "");
         else
-            usage_error();
+            usage_error("unknown option ", a);
     }
     if (c.symbols && !c.debug)
-        usage_error();
+        usage_error("--symbols is for --debug", "");
     if (first >= argc)
         return c;
     if (argc - first > 1)
-        usage_error();
+        usage_error("one file at most, not also ", argv[first + 1]);
     const char* path = argv[first];
     if (thom_start_file_kind(path) == FMGR_FORMAT_NONE) {
         // A file the program cannot take is 1, as one that is missing; 2 is a
@@ -111,14 +118,56 @@ command_line parse_command_line(int argc, char** argv) {
         std::exit(1);
     }
     c.file = path;
+    c.file_path = path;
     return c;
+}
+
+bool has_skins(const std::string& folder) {
+    struct stat st {};
+    return stat((folder + "/graphics").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool has_system_rom(const std::string& folder) {
+    struct stat st {};
+    return stat((folder + "/to770.rom").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The program reads its ROMs, skins and the user's files by names relative to
+// its data folder. Started elsewhere (build/to7 from the repository), it
+// finds the folder by itself: the prepared run/ folder beside the
+// executable, or the executable's own, whichever holds the skins and the
+// system ROM; the file named on the command line is still the one the user
+// meant.
+void enter_data_folder(command_line& c) {
+    if (has_skins(".") || has_system_rom("."))
+        return;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return;
+    const std::string self(exe, static_cast<size_t>(n));
+    const std::string beside = self.substr(0, self.rfind('/'));
+    for (const std::string& folder : {beside + "/run", beside}) {
+        if (!has_skins(folder) || !has_system_rom(folder))
+            continue;
+        if (c.file) {
+            char* whole = realpath(c.file, nullptr);
+            if (!whole)
+                return;
+            c.file_path = whole;
+            std::free(whole);
+        }
+        [[maybe_unused]] const int entered = chdir(folder.c_str());
+        return;
+    }
 }
 
 // Loaded as the file browser loads it; started as the main menu would
 // start it, once the machine has had the start-up wait to come up.
-void open_start_file(const char* path) {
+void open_start_file(const char* name, const char* path) {
     if (thom_load_start_file(path) != 0) {
-        std::fprintf(stderr, "to7: %s: cannot be loaded\n", path);
+        const std::string why = to7_error_msg[0] ? to7_latin1_to_utf8(to7_error_msg) : "cannot be loaded";
+        std::fprintf(stderr, "to7: %s: %s\n", name, why.c_str());
         psp_sdl_exit(1);  // the audio device stops before the machine goes
     }
     psp_kbd_set_start_command(thom_start_command(path));
@@ -187,7 +236,8 @@ void stopped_machine_pass() {
 }  // namespace
 
 int SDL_main(int argc, char** argv) {
-    const command_line options = parse_command_line(argc, argv);
+    command_line options = parse_command_line(argc, argv);
+    enter_data_folder(options);
     const char* file = options.file;
     THOM = THOM_t{};
     if (!getcwd(THOM.home_dir, sizeof THOM.home_dir)) {
@@ -224,7 +274,7 @@ int SDL_main(int argc, char** argv) {
     InitSound();
     to7_ColdReset();
     if (file)
-        open_start_file(file);
+        open_start_file(file, options.file_path.c_str());
 
     if (options.debug)
         debug_loop(options.symbols);

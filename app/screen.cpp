@@ -94,8 +94,25 @@ void display_notice() {
     loc_notice_blank_frames = 2;
 }
 
+// Fast-forward's sign in the band above the picture, left of "KBD", for as
+// long as it is held: the picture alone does not say why it races. Blanked
+// in both buffers once it is let go.
+constexpr int kFastForwardX = 266;
+int loc_fast_sign_blank_frames = 0;
+
+void display_fast_forward() {
+    if (psp_fast_forward()) {
+        psp_sdl_fill_print(kFastForwardX, 0, ">>>", psp_sdl_rgb(255, 255, 255), 0);
+        loc_fast_sign_blank_frames = 2;
+    } else if (loc_fast_sign_blank_frames > 0) {
+        loc_fast_sign_blank_frames--;
+        psp_sdl_fill_rectangle(kFastForwardX, 0, 3 * psp_font_width - 1, psp_font_height - 1, 0, 0);
+    }
+}
+
 void present() {
     copy_picture();
+    display_fast_forward();
     if (psp_kbd_is_vkbd_mode()) {
         vkbd_moveTo(-10, -65);
         vkbd_render();

@@ -36,6 +36,7 @@ uint32_t reported(uint32_t held) {
 // passed over here instead of using up the poll, so a stream of them cannot
 // hold releases back in the queue.
 bool take_one_button_event() {
+    psp_pen_next_poll();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {

@@ -27,3 +27,8 @@ union SDL_Event;
 // event was the pointer's, which is then used up without a button change.
 // The handheld has no pointer: there it never fires.
 bool psp_pen_apply_event(const SDL_Event& event);
+
+// At the start of each poll of the buttons (one a frame while the machine
+// runs): a pen let go in the same poll it was pressed in is let go now, so
+// that an instant click is still a press the machine sees for a frame.
+void psp_pen_next_poll();

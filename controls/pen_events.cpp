@@ -7,6 +7,9 @@
 namespace {
 // Pointer positions count window pixels: the display enlarges the screen
 // itself, in full screen between black bars.
+bool loc_pressed_this_poll = false;
+bool loc_release_held_back = false;
+
 void move_pen(int x, int y) {
     const psp_sdl_view view = psp_sdl_window_view();
     const psp_pen_point p = psp_pen_position(x, y, {view.scale, view.left, view.top});
@@ -24,9 +27,22 @@ bool psp_pen_apply_event(const SDL_Event& event) {
         // The pen is pressed where the pointer is: the press comes with its place.
         if (event.button.button != SDL_BUTTON_LEFT) return true;
         move_pen(event.button.x, event.button.y);
-        to7_HandleMouseClick(1, event.type == SDL_MOUSEBUTTONDOWN);
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            loc_pressed_this_poll = true;
+            loc_release_held_back = false;
+            to7_HandleMouseClick(1, 1);
+        } else if (loc_pressed_this_poll) {
+            loc_release_held_back = true;
+        } else {
+            to7_HandleMouseClick(1, 0);
+        }
         return true;
     default:
         return false;
     }
+}
+
+void psp_pen_next_poll() {
+    if (loc_release_held_back) to7_HandleMouseClick(1, 0);
+    loc_release_held_back = loc_pressed_this_poll = false;
 }

@@ -54,6 +54,16 @@ int vkbd_readInput(uint32_t mask) {
 
 void vkbd_hold(uint32_t mask) { holding |= mask & ~kNotActions; }
 
+void vkbd_first_page() {
+    mode = 0;
+    shifted = 0;
+}
+
+uint32_t vkbd_see(uint32_t mask) {
+    if ((mask & ~kNotActions) == 0) holding = 0;
+    return mask & ~kNotActions & ~holding;
+}
+
 void vkbd_render() {
     if (!vkbd_screen) return;
     int set = mode * 6 + shifted * 3;

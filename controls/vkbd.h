@@ -21,6 +21,13 @@ void vkbd_change_skin();
 // Counts the action buttons of `mask` as already held: a button still down
 // from the press that opened the keyboard acts only once released.
 void vkbd_hold(uint32_t mask);
+// One sample of the buttons between two reads: with every action button up
+// it ends the hold of those the last read saw, so a press that follows is
+// new even if no read came in between. The sample's action buttons that are
+// not held from the last read, which the next read is to take.
+uint32_t vkbd_see(uint32_t mask);
+// The letters page, unshifted, as the keyboard shows when it opens.
+void vkbd_first_page();
 // The current skin's directory name ("default/"), or "" before the first load.
 const char* vkbd_skin_name();
 

@@ -16,6 +16,7 @@ constexpr uint32_t kStickAndShift = BTN_UP | BTN_RIGHT | BTN_DOWN | BTN_LEFT | B
 
 int vkbd_thom_key = 0;
 int vkbd_thom_pending = 0;
+bool loc_close_after_key = false;  // Start came in the same read as the key: it closes once the key is up
 
 // What the frames between two reads saw, so a tap shorter than 150 ms is
 // not lost: the action buttons of every sample, and the stick and shift of
@@ -23,9 +24,12 @@ int vkbd_thom_pending = 0;
 uint32_t loc_seen_actions = 0;
 uint32_t loc_seen_first = 0;
 
+// Every sample counts, also while a picked key is held: a release and a
+// press in that time (Start right after RET) are not lost.
 void see(uint32_t buttons) {
-    if (!loc_seen_actions && (buttons & ~kStickAndShift)) loc_seen_first = buttons;
-    loc_seen_actions |= buttons & ~kStickAndShift;
+    const uint32_t fresh = vkbd_see(buttons);
+    if (!loc_seen_actions && fresh) loc_seen_first = buttons;
+    loc_seen_actions |= fresh;
 }
 
 uint32_t seen_since_last_read(uint32_t now) {
@@ -39,6 +43,7 @@ void close_keyboard() {
     vkbd_mode = 0;
     vkbd_thom_key = 0;
     vkbd_thom_pending = 0;
+    loc_close_after_key = false;
 }
 
 }  // namespace
@@ -50,26 +55,33 @@ void psp_kbd_enter_vkbd() {
         kbd_ltrigger_mapping_active = 0;
         kbd_rtrigger_mapping_active = 0;
         vkbd_mode = 1;
+        vkbd_first_page();  // a page left open last time would surprise
         loc_seen_actions = loc_seen_first = 0;
+        loc_close_after_key = false;
     }
     gp2xCtrlData sample;
     gp2xCtrlPeekBufferPositive(&sample);
     if (opening) vkbd_hold(sample.Buttons);  // the Start that opened it must be let go first
     uint32_t elapsed = sample.TimeStamp - loc_last_event_time;
+    see(sample.Buttons);
     if (vkbd_thom_pending) {
         if (elapsed > kKeyHold) {
             loc_last_event_time = sample.TimeStamp;
             vkbd_thom_pending = 0;
             if (vkbd_thom_key >= 0 && vkbd_thom_key < KBD_MAX_ENTRIES)
                 to7_HandleKeyPress(psp_thom_key_info[vkbd_thom_key].thom_id, 0);
+            if (loc_close_after_key) {
+                close_keyboard();
+                psp_kbd_wait_no_button();
+            }
         }
         return;
     }
-    see(sample.Buttons);
     if (elapsed <= kReadEvery) return;
     loc_last_event_time = sample.TimeStamp;
     gp2xCtrlPeekBufferPositive(&sample);
-    int picked = vkbd_readInput(seen_since_last_read(sample.Buttons));
+    const uint32_t mask = seen_since_last_read(sample.Buttons);
+    int picked = vkbd_readInput(mask);
     if (picked == 2) {
         close_keyboard();
         psp_kbd_wait_no_button();
@@ -85,6 +97,7 @@ void psp_kbd_enter_vkbd() {
         if (key < 0) return;
         vkbd_thom_key = key;
         vkbd_thom_pending = 1;
+        loc_close_after_key = (mask & BTN_START) != 0;
         to7_HandleKeyPress(psp_thom_key_info[key].thom_id, 1);
     }
 }

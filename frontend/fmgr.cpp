@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "frontend/settings.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
+#include "machine/error.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ struct browsing_dirs {
 };
 browsing_dirs user_filedir;
 int user_file_format = FMGR_FORMAT_K7;
-int selection = 0;  // kept from one use of the browser to the next
+int selection = -1;  // kept from one use of the browser to the next; -1 before the first
 
 // The names' order: letters without case, the lead byte of a two-byte
 // character with its follower as they are, bytes compared as signed.
@@ -94,28 +96,24 @@ std::string parent_of(const std::string& dir, std::string& left) {
 
 constexpr int kListX = 10;  // a margin left of the names
 constexpr int kKeysX = 200;
-
-// The keys that act, beside the list, named as the user plays them.
-constexpr const char* kKeyHints[] = {"{B}: open, load", "{Y}: folder up", "{R}: delete", "{A}: cancel"};
+constexpr int kTitleColumns = 50;    // the folder's name, above the list and the keys
+constexpr int kConfirmColumns = 18;  // a name beside the list, left of the colour band
 
 void redraw_list(const std::vector<fmgr_entry>& list, int first, const std::string& dir) {
     psp_sdl_blit_background();
-    char title[kNameColumns + 1];
-    std::snprintf(title, sizeof title, "Folder: %s", dir.compare(0, 2, "./") == 0 ? dir.c_str() + 2 : dir.c_str());
-    psp_sdl_back2_print(kListX, 3, title, psp_sdl_rgb(255, 255, 255));
+    const std::string folder = "Folder: " + dir.substr(dir.compare(0, 2, "./") == 0 ? 2 : 0);
+    psp_sdl_back2_print(kListX, 3, psp_menu_fit(folder, kTitleColumns).c_str(), psp_sdl_rgb(255, 255, 255));
     psp_sdl_back2_rectangle(kListX - 4, 15, 190, 200);
     for (int i = 0; i < kPageLines && first + i < static_cast<int>(list.size()); ++i) {
         char text[kNameColumns + 1];
-        std::snprintf(text, sizeof text, "%s", list[static_cast<size_t>(first + i)].name.c_str());
+        std::snprintf(text, sizeof text, "%s",
+                      psp_menu_fit(list[static_cast<size_t>(first + i)].name, kNameColumns).c_str());
         string_fill_with_space(text, kNameColumns);
         const int colour = first + i == selection ? psp_sdl_rgb(255, 255, 255) : psp_sdl_rgb(0, 176, 176);
         psp_sdl_back2_print(kListX, 15 + 10 * i, text, colour);
     }
-    for (size_t i = 0; i < std::size(kKeyHints); ++i) {
-        const std::string hint = psp_button_text(kKeyHints[i]);
-        const int x = std::min(kKeysX, PSP_SDL_SCREEN_WIDTH - 2 - psp_font_width * static_cast<int>(hint.size()));
-        psp_sdl_back2_print(x, 25 + 10 * static_cast<int>(i), hint.c_str(), psp_sdl_rgb(0, 176, 176));
-    }
+    // The keys that act, beside the list.
+    psp_menu_show_keys(kKeysX, 25, {"{B}: open, load", "{Y}: go up", "{R}: delete", "{A}: cancel"});
 }
 
 // The drawing callback of the menu read takes no arguments.
@@ -124,9 +122,13 @@ const std::string* shown_dir = nullptr;
 int shown_first = 0;
 void redraw() { redraw_list(*shown_list, shown_first, *shown_dir); }
 
-bool confirm_delete() {
-    psp_sdl_back2_print(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0));
-    psp_sdl_back2_print(170, 80, psp_button_text("press {X} to confirm !").c_str(), psp_sdl_rgb(255, 0, 0));
+// Asked right of the list, under the keys, naming the file.
+bool confirm_delete(const std::string& name) {
+    const int red = psp_sdl_rgb(255, 0, 0);
+    psp_sdl_back2_print(kKeysX, 80, "Delete", red);
+    psp_sdl_back2_print(kKeysX, 90, psp_menu_fit(name, kConfirmColumns).c_str(), red);
+    psp_sdl_back2_print(kKeysX, 100, psp_button_text("press {X} to").c_str(), red);
+    psp_sdl_back2_print(kKeysX, 110, "confirm !", red);
     psp_sdl_flip();
     psp_kbd_wait_no_button();
     const uint32_t b = psp_menu_wait_button();
@@ -135,6 +137,9 @@ bool confirm_delete() {
 }
 
 bool fits(const std::string& path) { return path.size() < THOM_TEXT_SIZE; }
+
+// A folder opens on its first entry past "..": what the user came for.
+int first_pick(const std::vector<fmgr_entry>& list) { return list.size() > 1 && list[0].name == ".." ? 1 : 0; }
 
 }  // namespace
 
@@ -201,8 +206,8 @@ int psp_file_request(std::string& out, std::string& dir) {
     std::string current = dir;
     std::vector<fmgr_entry> list = fmgr_list(current, user_file_format);
     // A selection kept from a longer list starts again at the top.
-    if (selection >= static_cast<int>(list.size()))
-        selection = 0;
+    if (selection < 0 || selection >= static_cast<int>(list.size()))
+        selection = first_pick(list);
     int first = 0;
     psp_menu_filter filter;
     shown_list = &list;
@@ -222,7 +227,8 @@ int psp_file_request(std::string& out, std::string& dir) {
                 if (fits(current + e->name)) {
                     current += e->name;
                     list = fmgr_list(current, user_file_format);
-                    selection = first = 0;
+                    selection = first_pick(list);
+                    first = 0;
                 }
             } else if (fits(current + e->name)) {
                 out = current + e->name;
@@ -255,8 +261,14 @@ int psp_file_request(std::string& out, std::string& dir) {
         } else if ((b & BTN_RTRIGGER) && e && !e->directory && fits(current + e->name)) {
             const std::string path = current + e->name;
             dir = current;
-            if (confirm_delete() && std::remove(path.c_str()) == 0)
+            const bool confirmed = confirm_delete(e->name);
+            const bool deleted = confirmed && std::remove(path.c_str()) == 0;
+            if (deleted) {
                 list.erase(list.begin() + selection);
+                selection = std::min(selection, static_cast<int>(list.size()) - 1);
+            }
+            psp_menu_message(redraw, kKeysX, 80, deleted ? "Deleted !" : confirmed ? "Can't delete !" : "Not deleted",
+                             psp_sdl_rgb(255, 255, 0));
             filter.clear();
         }
     }
@@ -277,8 +289,9 @@ int psp_fmgr_menu(int format, int drive) {
     if (psp_file_request(path, dir)) {
         struct stat st {};
         int loaded = 1;  // a loader's own result: 0 success
+        to7_error_msg[0] = '\0';
         if (stat(path.c_str(), &st) != 0) {
-            loaded = 1;
+            ErrorMessage(ERR_TEXT_ONLY, std::strerror(errno));
         } else {
             switch (psp_fmgr_getExtId(path.c_str())) {
             case FMGR_FORMAT_K7:

@@ -20,8 +20,10 @@ std::vector<std::string> psp_help;
 bool psp_help_loaded = false;  // an empty file is tried again at the next opening
 int psp_help_current = 0;
 
+// A page of text over the whole screen: on a plain ground, as the logo and
+// the colour band of the menus' background would run through its lines.
 void redraw() {
-    psp_sdl_blit_background();
+    psp_sdl_fill_rectangle(0, 0, PSP_SDL_SCREEN_WIDTH - 1, PSP_SDL_SCREEN_HEIGHT - 1, psp_sdl_rgb(6, 8, 28), 0);
     const int white = psp_sdl_rgb(255, 255, 255);
     for (int r = 0; r < kRows; ++r) {
         char row[kColumns + 1] = "";
@@ -64,7 +66,7 @@ int psp_help_menu() {
     psp_menu_filter filter;
     for (;;) {
         const uint32_t b = psp_menu_read(filter, redraw);
-        if (b & BTN_SELECT) {
+        if (b & (BTN_SELECT | BTN_A)) {  // A as well: it leaves every other screen
             psp_kbd_wait_no_button();
             return 1;
         }

@@ -16,6 +16,7 @@
 #include "controls/vkbd.h"
 #include "frontend/fmgr.h"
 #include "frontend/menu.h"
+#include "frontend/menu_common.h"
 #include "frontend/settings.h"
 #include "host/draw.h"
 #include "host/ticks.h"
@@ -244,6 +245,7 @@ void psp_display_screen_kbd_menu() {
         }
         psp_sdl_back2_print(value_x(), y, value, colour);
     }
+    psp_menu_show_keys(226, 100, {"{B}: next", "{X}: before", "{Start}: pick", "{Select}: keep", "{A}: drop"});
     psp_menu_display_save_name();
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "controls/button_events.h"
 #include "controls/buttons.h"
@@ -20,6 +21,7 @@
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
+#include "host/notice.h"
 #include "host/ticks.h"
 #include "machine/error.h"
 #include "media/k7.h"
@@ -58,7 +60,7 @@ struct menu_item {
 constexpr std::array<menu_item, MENU_COUNT> menu_list = {{
     {"Save Screenshot :", 15},
     {"Volume          :", 25},
-    {"Rewind K7       :", 35},
+    {"Rewind K7, at   :", 35},
     {"Help", 55},
     {"Load K7", 75},
     {"Load Disk 0", 85},
@@ -79,8 +81,13 @@ constexpr std::array<menu_item, MENU_COUNT> menu_list = {{
 
 constexpr int MESSAGE_X = 180;
 constexpr int MESSAGE_Y = 70;
+constexpr int kColourBandX = 310;  // the background's colour band starts right of this
+// A reason, on the empty line above Exit: its 51 characters end left of the band.
+constexpr int kReasonX = 4;
+constexpr size_t kReasonColumns = 51;
 
 int cur_menu_id = MENU_LOAD_K7;
+std::string loc_reason;  // why the last action failed, shown until the next key
 
 void value_text(char* text, int width, int value) {
     std::snprintf(text, static_cast<size_t>(width) + 1, "%d", value);
@@ -94,8 +101,6 @@ void psp_display_screen_menu() {
         int colour = psp_sdl_rgb(0, 176, 176);
         if (i == cur_menu_id)
             colour = white;
-        else if (i == MENU_HELP)
-            colour = psp_sdl_rgb(0, 255, 0);
         else if (i == MENU_EXIT)
             colour = psp_sdl_rgb(255, 0, 0);
         psp_sdl_back2_print(menu_list[i].x, menu_list[i].y, menu_list[i].label, colour);
@@ -111,16 +116,15 @@ void psp_display_screen_menu() {
         if (value[0])
             psp_sdl_back2_print(menu_list[i].value_x, menu_list[i].y, value, colour);
     }
+    psp_menu_show_keys(MESSAGE_X, 110, {"{B}: do it", "{A}: leave", "{Left}/{Right}: slot", "{R}: soft reset"});
     psp_menu_display_save_name();
+    if (!loc_reason.empty())
+        psp_sdl_back2_print(kReasonX, 205, loc_reason.c_str(), psp_sdl_rgb(255, 0, 0));
 }
 
-// Why a state was refused, on the empty line above Exit, cut to the screen.
-void psp_display_screen_menu_reason() {
-    psp_display_screen_menu();
-    char reason[52];
-    std::snprintf(reason, sizeof reason, "%.51s", to7_error_msg);
-    psp_sdl_back2_print(10, 205, reason, psp_sdl_rgb(255, 0, 0));
-}
+// Why a state or a file was refused, on the empty line above Exit, cut to
+// the screen: it stays until the next key, so that it can be read whole.
+void keep_reason() { loc_reason.assign(to7_error_msg, std::min(std::strlen(to7_error_msg), kReasonColumns)); }
 
 void message(const char* text, int colour) {
     psp_menu_message(psp_display_screen_menu, MESSAGE_X, MESSAGE_Y, text, colour);
@@ -145,32 +149,58 @@ void psp_main_menu_load(int format, int drive) {
         loaded_message("Loaded, read only !", psp_sdl_rgb(255, 128, 0), reset);
     else if (result == 1)
         loaded_message("File loaded !", psp_sdl_rgb(255, 255, 0), reset);
-    else if (result == -1)
+    else if (result == -1) {
+        keep_reason();
         message("Can't load file !", psp_sdl_rgb(255, 0, 0));
+    }
 }
 
 void psp_main_menu_state(int (*step)(), const char* done, const char* failed) {
     if (step() == 0)
         message(done, psp_sdl_rgb(255, 255, 0));
-    else
-        psp_menu_message(psp_display_screen_menu_reason, MESSAGE_X, MESSAGE_Y, failed, psp_sdl_rgb(255, 0, 0));
+    else {
+        keep_reason();
+        message(failed, psp_sdl_rgb(255, 0, 0));
+    }
 }
 
 void psp_main_menu_soft_reset() {
     message("Soft Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
     emulator_soft_reset();
+    psp_notice_show("Soft reset");
+}
+
+// Asks for X; any other button says that nothing was done.
+bool confirmed(const char* not_done) {
+    const std::string hint = psp_button_text("press {X} to confirm !");
+    const int x = std::min(MESSAGE_X, kColourBandX - psp_font_width * static_cast<int>(hint.size()));
+    psp_menu_show(psp_display_screen_menu, x, MESSAGE_Y, hint.c_str(), psp_sdl_rgb(255, 0, 0));
+    psp_kbd_wait_no_button();
+    const bool yes = (psp_menu_wait_button() & BTN_X) != 0;
+    if (!yes) {
+        psp_kbd_wait_no_button();
+        message(not_done, psp_sdl_rgb(255, 255, 0));
+    }
+    return yes;
 }
 
 void psp_main_menu_exit() {
-    const std::string hint = psp_button_text("press {X} to confirm !");
-    const int x = std::min(MESSAGE_X, PSP_SDL_SCREEN_WIDTH - 2 - psp_font_width * static_cast<int>(hint.size()));
-    psp_menu_show(psp_display_screen_menu, x, MESSAGE_Y, hint.c_str(), psp_sdl_rgb(255, 0, 0));
-    psp_kbd_wait_no_button();
-    if (psp_menu_wait_button() & BTN_X) {
+    if (confirmed("Not left")) {
         psp_menu_clear_twice();
         psp_sdl_exit(0);
     }
     psp_kbd_wait_no_button();
+}
+
+// A cold reset loses what the machine holds: it asks first, and says so
+// once the machine runs again.
+bool psp_main_menu_cold_reset() {
+    if (!confirmed("Nothing reset"))
+        return false;
+    message("Cold Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
+    emulator_cold_reset();
+    psp_notice_show("Cold reset: the machine started afresh");
+    return true;
 }
 
 // What an item does; true when the menu is to close.
@@ -215,9 +245,9 @@ bool act(int item, int direction, psp_menu_filter& filter) {
         psp_main_menu_soft_reset();
         return true;
     case MENU_COLD_RESET:
-        message("Cold Reset TO7-70 !", psp_sdl_rgb(255, 0, 0));
-        emulator_cold_reset();
-        return true;
+        if (psp_main_menu_cold_reset())
+            return true;
+        break;
     case MENU_BACK:
         return true;
     case MENU_EXIT:
@@ -246,10 +276,9 @@ void string_fill_with_space(char* text, int n) {
 }
 
 void psp_menu_display_save_name() {
-    char title[30];
-    std::snprintf(title, sizeof title, "Game: %s", THOM.save_name);
-    const int x = 300 - psp_font_width * static_cast<int>(std::strlen(title));
-    psp_sdl_back2_print(x, 5, title, psp_sdl_rgb(255, 255, 255));
+    const std::string title = psp_menu_fit(std::string("Game: ") + THOM.save_name, 29);
+    const int x = 300 - psp_font_width * static_cast<int>(title.size());
+    psp_sdl_back2_print(x, 5, title.c_str(), psp_sdl_rgb(255, 255, 255));
 }
 
 void psp_main_menu() {
@@ -258,6 +287,7 @@ void psp_main_menu() {
     psp_menu_filter filter;
     for (bool leave = false; !leave;) {
         const uint32_t b = psp_menu_read(filter, psp_display_screen_menu);
+        loc_reason.clear();
         if (b & BTN_RTRIGGER) {
             psp_main_menu_soft_reset();
             leave = true;

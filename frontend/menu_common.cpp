@@ -1,12 +1,15 @@
 #include "frontend/menu_common.h"
 
+#include <algorithm>
+
 #include "controls/button_events.h"
 #include "host/draw.h"
 #include "host/ticks.h"
 
 namespace {
+constexpr int kColourBandX = 310;  // the background's colour band starts right of this
 constexpr uint32_t kFilteredPause = 5;  // ms: a held button waits out the filter without spinning
-constexpr uint32_t kMessagePause = 1000;
+constexpr uint32_t kMessagePause = 1500;  // long enough to be read, not to be waited out
 }  // namespace
 
 psp_menu_filter::psp_menu_filter() {
@@ -64,4 +67,19 @@ void psp_menu_clear_twice() {
         psp_sdl_clear_screen(0);
         psp_sdl_flip();
     }
+}
+
+void psp_menu_show_keys(int x, int y, std::initializer_list<const char*> hints) {
+    for (const char* hint : hints) {
+        const std::string text = psp_button_text(hint);
+        const int left = std::max(0, std::min(x, kColourBandX - psp_font_width * static_cast<int>(text.size())));
+        psp_sdl_back2_print(left, y, text.c_str(), psp_sdl_rgb(0, 176, 176));
+        y += 10;
+    }
+}
+
+std::string psp_menu_fit(const std::string& text, size_t columns) {
+    if (text.size() <= columns)
+        return text;
+    return text.substr(0, columns > 3 ? columns - 3 : 0) + std::string("...").substr(0, std::min<size_t>(columns, 3));
 }

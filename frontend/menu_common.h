@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 
 #include "controls/buttons.h"
 #include "controls/menu_repeat.h"
@@ -27,6 +29,13 @@ void psp_menu_show(void (*redraw)(), int x, int y, const char* text, int colour)
 
 // Blocks until a button is held and returns the sample's buttons.
 uint32_t psp_menu_wait_button();
+
+// The keys a screen takes, one line each from (x, y) down, named as the user
+// plays them ("{B}: act" is "Return: act" on a desktop); each line ends
+// left of the background's colour band.
+void psp_menu_show_keys(int x, int y, std::initializer_list<const char*> hints);
+// `text` cut to `columns` characters, its end then an ellipsis.
+std::string psp_menu_fit(const std::string& text, size_t columns);
 
 // Clears both buffers to black, as a menu does when it leaves.
 void psp_menu_clear_twice();

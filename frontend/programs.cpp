@@ -12,6 +12,7 @@
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "frontend/zip.h"
+#include "machine/error.h"
 #include "machine/to7.h"
 #include "media/disk.h"
 #include "media/k7.h"
@@ -28,7 +29,20 @@ std::string loc_k7_kept_name;
 constexpr const char* BASIC_1_0 = "./memo7/basic.m7";
 constexpr const char* BASIC_128 = "./memo7/basic128.m7";
 
-bool fits(const char* path) { return std::strlen(path) < THOM_TEXT_SIZE; }
+// A loader starts with no reason given, so that a reason left from an
+// earlier failure is never shown for this one.
+bool fits(const char* path) {
+    to7_error_msg[0] = '\0';
+    if (std::strlen(path) < THOM_TEXT_SIZE)
+        return true;
+    ErrorMessage(ERR_TEXT_ONLY, "the file's path is too long");
+    return false;
+}
+
+int refused(const char* why) {
+    ErrorMessage(ERR_TEXT_ONLY, why);
+    return 1;
+}
 
 // The name without its extension; a dot in a folder name is no extension.
 std::string without_extension(const std::string& path) {
@@ -107,12 +121,14 @@ std::string kept_name(const char* archive, uint32_t crc) {
 int load_k7_from_archive(const char* archive, std::string& member_name) {
     zip_info.archive = archive;
     zip_info.extensions = {".k7"};
-    if (zip_dir(&zip_info) != ZIP_OK || zip_info.members.empty())
-        return 1;
+    if (zip_dir(&zip_info) != ZIP_OK)
+        return refused("not a zip archive that can be read");
+    if (zip_info.members.empty())
+        return refused("no .k7 file in the archive");
     const zip_member& m = zip_info.members.front();
     std::string temp;
     if (zip_extract(archive, temp, m, "k7", THOM.home_dir) != ZIP_OK)
-        return 1;
+        return refused("the archive's .k7 file cannot be extracted");
     // The recorder keeps the open stream: the file can go at once, read-only
     // so that nothing is recorded onto a copy about to vanish.
     int result = to7_LoadK7(temp.c_str());

@@ -1,7 +1,9 @@
 #include "frontend/settings_menu.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "controls/button_events.h"
 #include "controls/buttons.h"
@@ -152,7 +154,7 @@ void value_text(int item, char (&text)[16]) {
         break;
     case SET_WINDOW:
         if (v >= 1 && v <= 4)
-            std::snprintf(text, sizeof text, "%d times", v);
+            std::snprintf(text, sizeof text, "%d x %d", 320 * v, 240 * v);
         else
             std::snprintf(text, sizeof text, "largest");
         width = 10;
@@ -217,8 +219,9 @@ void change(int item, int step) {
     case SET_CLOCK:
         v = step > 0 ? (v + 10 > 260 ? 260 : v + 10) : (v - 10 < 60 ? 60 : v - 10);
         break;
-    case SET_WINDOW:  // largest, 1 to 4 times, and round
+    case SET_WINDOW:  // largest, 1 to 4 times, and round; seen at once
         v = ((v < 0 || v > 4 ? 0 : v) + (step > 0 ? 1 : 4)) % 5;
+        psp_sdl_set_window_scale(v);
         break;
     default:
         break;
@@ -240,16 +243,31 @@ void psp_display_screen_settings_menu() {
             psp_sdl_back2_print(140, item_y(i), text, colour);
         }
     }
+    psp_menu_show_keys(10, 205, {"{B} or {Right}: next  {X} or {Left}: previous", "{Select}: keep  {A}: drop  {R}: reset all"});
     psp_menu_display_save_name();
 }
 
 void psp_settings_menu_use_lines(bool desktop) { loc_desktop_lines = desktop; }
 
+// Every setting at once is too much to lose to a stray key: it asks first.
 void psp_settings_menu_reset() {
-    psp_menu_show(redraw, MESSAGE_X, message_y(), "Reset Settings !", psp_sdl_rgb(255, 0, 0));
+    const int red = psp_sdl_rgb(255, 0, 0);
+    redraw();
+    psp_sdl_back2_print(MESSAGE_X, message_y() - 10, "Reset all settings ?", red);
+    const std::string hint = psp_button_text("press {X} to confirm !");
+    const int x = std::min(MESSAGE_X, PSP_SDL_SCREEN_WIDTH - 10 - psp_font_width * static_cast<int>(hint.size()));
+    psp_sdl_back2_print(x, message_y(), hint.c_str(), red);
+    psp_sdl_flip();
+    psp_kbd_wait_no_button();
+    const bool confirmed = (psp_menu_wait_button() & BTN_X) != 0;
+    psp_kbd_wait_no_button();
+    if (!confirmed) {
+        message("Nothing reset", psp_sdl_rgb(255, 255, 0));
+        return;
+    }
     thom_default_settings();
     take_from_thom();
-    psp_delay_ms(1000);
+    message("Settings reset !", red);
 }
 
 int psp_settings_menu() {
@@ -260,8 +278,9 @@ int psp_settings_menu() {
         const uint32_t b = psp_menu_read(filter, redraw);
         if (b & BTN_RTRIGGER) {
             psp_settings_menu_reset();
-            apply();
-            leave = true;
+            filter.clear();
+        } else if ((b & (BTN_LEFT | BTN_RIGHT)) && cur_menu_id <= SET_WINDOW) {
+            change(cur_menu_id, (b & BTN_LEFT) ? -1 : 1);
         } else if (b & (BTN_B | BTN_X)) {
             const int step = (b & BTN_X) ? -1 : 1;
             switch (cur_menu_id) {
@@ -289,6 +308,7 @@ int psp_settings_menu() {
                 break;
             case SET_RESET:
                 psp_settings_menu_reset();
+                filter.clear();
                 break;
             case SET_BACK:
                 apply();
@@ -303,6 +323,7 @@ int psp_settings_menu() {
         } else if (b & BTN_DOWN) {
             cur_menu_id = next_shown(cur_menu_id, 1);
         } else if (b & BTN_A) {
+            psp_sdl_set_window_scale(THOM.thom_window_scale);  // the size tried on goes back too
             leave = true;
         } else if (b & BTN_SELECT) {
             apply();

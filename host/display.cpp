@@ -23,6 +23,22 @@ namespace {
 #ifndef TO7_HANDHELD
 constexpr int kLargestScale = 4;
 
+constexpr const char* kNoDisplay =
+    "No display to open a window on: DISPLAY (or WAYLAND_DISPLAY) names none; "
+    "SDL_VIDEODRIVER=dummy runs without a window";
+
+bool asked_for_driver() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && driver[0];
+}
+
+// The drivers SDL falls back on when no desktop answers.
+bool draws_nowhere() {
+    char name[32] = "";
+    if (!SDL_VideoDriverName(name, sizeof name)) return true;
+    return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
+}
+
 // The SDL 1.2 layer over SDL 2 can enlarge the window itself; these are its
 // own options, so a value the user exported wins.
 void default_env(const char* name, const char* value) { setenv(name, value, 0); }
@@ -143,8 +159,21 @@ void clear_both_buffers() {
 int psp_sdl_open_display() {
 #ifndef TO7_HANDHELD
     default_env("SDL12COMPAT_USE_GAME_CONTROLLERS", "1");
+    // Without a desktop to show it on, SDL would pick a driver that draws
+    // nowhere and the program would run unseen: a driver must be asked for.
+    if (!asked_for_driver() && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        SDL_SetError("%s", kNoDisplay);
+        return 0;
+    }
 #endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) return 0;
+#ifndef TO7_HANDHELD
+    if (!asked_for_driver() && draws_nowhere()) {
+        SDL_Quit();
+        SDL_SetError("%s", kNoDisplay);
+        return 0;
+    }
+#endif
     SDL_JoystickEventState(SDL_ENABLE);
     // Absent on a desktop without a pad: the keyboard alone then drives it.
     SDL_JoystickOpen(0);

@@ -175,9 +175,9 @@ void to7_InputReset(int mask, int value) {
     ResetMouse();
 }
 
-// Flattened so the slice loop keeps the processor's step loop inlined when
-// the build links with link-time optimisation.
-int to7_RunFrame() {
+namespace {
+
+int run_frame_slices() {
     // A slice the processor was stopped in is finished first.
     if (mc6809_clock() < mb.target_clock) {
         mc6809_TimeExec(mb.target_clock);
@@ -197,6 +197,16 @@ int to7_RunFrame() {
     return 1;
 }
 
+}  // namespace
+
+int to7_RunFrame() {
+    const int complete = run_frame_slices();
+    if (complete) KeyboardEndFrame();
+    return complete;
+}
+
+// Flattened so the slice loop keeps the processor's step loop inlined when
+// the build links with link-time optimisation.
 [[gnu::flatten]] void to7_DoFrame() {
     run_lines(kTopBorderLines);
     lga.reg_e7 |= kInDisplay;

@@ -24,16 +24,19 @@ build_packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark
 # scripts/run --install writes.
 test_packages=(xvfb xauth xdotool zip xclip desktop-file-utils)
 
+# Parallel jobs of the builds and the test runs; a shared machine sets fewer.
+jobs=${TO7_JOBS:-$(nproc)}
+
 build_all() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
-    cmake --build build -j "$(nproc)"
+    cmake --build build -j "$jobs"
 }
 
 # The same tests again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (and without link-time optimisation) in build-asan/.
 build_sanitized() {
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DTO7_SANITIZE=ON "$@"
-    cmake --build build-asan -j "$(nproc)"
+    cmake --build build-asan -j "$jobs"
 }
 
 # A report ends the process with a status of its own, so that a child the
@@ -47,4 +50,19 @@ sanitizer_env() {
     export ASAN_OPTIONS="detect_leaks=1:exitcode=86:check_initialization_order=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="print_stacktrace=1:exitcode=86"
     export LSAN_OPTIONS="suppressions=$top/scripts/suppressions/lsan.supp:print_suppressions=0"
+}
+
+junit_count() { sed -n "s/.* $1=\"\([0-9]*\)\".*/\1/p" <<<"$2"; }
+
+# The counts of a ctest run written with --output-junit FILE, as one phrase:
+# "712 passed, 0 failed, 4 skipped"; "no tests run" without the file.
+test_counts() {
+    local file=$1
+    [ -s "$file" ] || { echo "no tests run"; return; }
+    local head
+    head=$(sed -n '/<testsuite/,/>/p' "$file" | tr '\n\t' '  ')
+    local total failed skipped disabled
+    total=$(junit_count tests "$head") failed=$(junit_count failures "$head")
+    skipped=$(junit_count skipped "$head") disabled=$(junit_count disabled "$head")
+    echo "$((total - failed - skipped - disabled)) passed, $failed failed, $((skipped + disabled)) skipped"
 }

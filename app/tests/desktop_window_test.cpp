@@ -76,7 +76,7 @@ struct menu_line {
     const char* label;
 };
 constexpr std::array<menu_line, 18> kMenu = {{
-    {10, 15, "Save Screenshot :"}, {10, 25, "Volume          :"}, {10, 35, "Rewind K7       :"},
+    {10, 15, "Save Screenshot :"}, {10, 25, "Volume          :"}, {10, 35, "Rewind K7, at   :"},
     {10, 55, "Help"},              {10, 75, "Load K7"},           {10, 85, "Load Disk 0"},
     {10, 95, "Load Disk 1"},       {10, 105, "Command LOADM"},    {10, 115, "Command LOAD"},
     {10, 125, "Command RUN"},      {10, 145, "Keyboard"},         {10, 155, "Settings"},
@@ -137,7 +137,7 @@ protected:
 TEST_F(DesktopWindow, TheExitQuestionNamesThePCKey) {
     ASSERT_TRUE(menu_open());
     menu_keys("Up Up Up Up Up Up Up Return");  // Exit, past the two state items
-    EXPECT_TRUE(shows([](const window_image& i) { return i.shows_text(174, 70, "press Space to confirm !", kRed); }));
+    EXPECT_TRUE(shows([](const window_image& i) { return i.shows_text(166, 70, "press Space to confirm !", kRed); }));
     keys("Escape");
 }
 
@@ -161,6 +161,39 @@ TEST_F(DesktopWindow, F5SaysOnThePictureThatTheStateWasSavedAndTheMachineRunsOn)
     const std::string loaded = "State 0 loaded";
     const int loaded_column = (53 - static_cast<int>(loaded.size())) / 2 * 6;
     EXPECT_TRUE(shows([&](const window_image& i) { return i.shows_text(loaded_column, 226, loaded, kYellow); }));
+}
+
+// A disk the loader refuses: the menu says why, in the window, until the
+// next key; Page Down in the settings menu asks before it resets anything.
+class RefusedDiskWindow : public DesktopWindow {
+protected:
+    void prepare() override {
+        DesktopWindow::prepare();
+        fs::create_directory(dir.path / "disk");
+        std::ofstream(dir.path / "disk" / "bad.fd") << std::string(1000, 'x');
+    }
+};
+
+TEST_F(RefusedDiskWindow, TheMenuSaysWhyAndTheSettingsResetAsksFirst) {
+    ASSERT_TRUE(menu_open());
+    menu_keys("Down Return");  // Load Disk 0: the browser, on bad.fd
+    send("key Return");
+    const std::string why = "Erreur: une image .fd fait 163840 ou 327680 octets.";
+    EXPECT_TRUE(shows([&](const window_image& i) { return i.shows_text(4, 205, why, kRed); }))
+        << "the reason under the menu";
+    EXPECT_TRUE(shows([&](const window_image& i) {
+        return i.shows_text(4, 205, why, kRed) && !i.shows_text(180, 70, "Can't load file !", kRed);
+    })) << "still there once the message is gone";
+
+    // Settings, seven lines below Load Disk 0.
+    menu_keys("Down Down Down Down Down Down Return");
+    ASSERT_TRUE(shows([](const window_image& i) { return i.shows_text(10, 115, "Load settings", kWhite); }));
+    send("key Next");  // Page Down
+    EXPECT_TRUE(shows([](const window_image& i) { return i.shows_text(170, 115, "Reset all settings ?", kRed); }));
+    send("key Escape");
+    EXPECT_TRUE(shows([](const window_image& i) {
+        return i.shows_text(10, 115, "Load settings", kWhite) && !i.shows_text(170, 115, "Reset all settings ?", kRed);
+    })) << "the settings menu stays, the question answered";
 }
 
 // The desktop's menu pace: the first step on the press, repeats once the

@@ -273,8 +273,7 @@ TEST_F(Gp2xProgram, StartsOnTheMenuAndABringsTheFreeRomsTitle) {
 // as the desktop's runner makes them from the second state.
 TEST_F(Gp2xProgram, RunsTheDemoAsTheDesktopDoes) {
     ASSERT_TRUE(h.select_line(kLoadK7Line));
-    ASSERT_TRUE(h.tap_until_changed(kB));  // the browser, in k7/
-    ASSERT_TRUE(h.tap_until_changed(kDown));  // past ".." to demo.k7
+    ASSERT_TRUE(h.tap_until_changed(kB));  // the browser, in k7/, on demo.k7 past ".."
     ASSERT_TRUE(h.tap_until_changed(kB));
     ASSERT_TRUE(eventually(kPatience, [&] { return h.selected_line() == kLoadK7Line; })) << "back in the menu";
     // The load reset the machine: its monitor comes up (100 frames of sound)

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,7 @@ TEST_F(Program, WorkingDirectoryTooLongForItsFilesIsFatal) {
     while (deep.string().size() < 300)
         deep /= std::string(60, 'd');
     fs::create_directories(deep);
+    copy_skins(deep);  // the data folder itself, not one found elsewhere
     child p({TO7_PROGRAM}, deep, kDummy);
     EXPECT_EQ(p.wait_for(20s), 1);
     EXPECT_NE(p.err().find("longer than 255 characters"), std::string::npos) << p.err();
@@ -113,6 +115,43 @@ TEST_F(Program, NoDisplayIsFatalBeforeAnythingElse) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
+// Without a desktop, and no driver asked for, SDL would fall back on one
+// that draws nowhere: one line, status 1, nothing else said.
+TEST_F(Program, WithoutADisplayItEndsAtOnce) {
+    system_rom();
+    scratch runtime;
+    for (const std::optional<std::string>& xdg : {std::optional<std::string>{}, std::optional(runtime.path.string())}) {
+        SCOPED_TRACE(xdg.value_or("no XDG_RUNTIME_DIR"));
+        auto p = start({{"DISPLAY", std::nullopt},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"SDL_VIDEODRIVER", std::nullopt},
+                        {"XDG_RUNTIME_DIR", xdg},
+                        {"SDL_AUDIODRIVER", "dummy"}});
+        EXPECT_EQ(p->wait_for(20s), 1);
+        EXPECT_EQ(p->err().rfind("No display to open a window on: ", 0), 0u) << p->err();
+        EXPECT_EQ(p->err().find('\n'), p->err().size() - 1) << "one line: " << p->err();
+        EXPECT_EQ(p->out(), "");
+    }
+}
+
+// `build/to7 build/run/k7/demo.k7` from the repository: started outside its
+// data folder, the program enters the run/ folder prepared beside it, and
+// the file named from where it started is still the one loaded.
+TEST_F(Program, StartedElsewhereItFindsTheDataFolderBesideIt) {
+    const fs::path bin = dir.path / "bin", run = bin / "run", elsewhere = dir.path / "elsewhere";
+    fs::create_directories(run);
+    fs::create_directory(elsewhere);
+    fs::copy_file(TO7_PROGRAM, bin / "to7");
+    copy_skins(run);
+    fs::copy_file(TEST_ROM, run / "to770.rom");
+    std::ofstream(elsewhere / "bad.fd") << std::string(1000, 'x');
+    child p({(bin / "to7").string(), "bad.fd"}, elsewhere, kDummy);
+    EXPECT_EQ(p.wait_for(20s), 1);
+    EXPECT_EQ(p.err(), "to7: bad.fd: Erreur: une image .fd fait 163840 ou 327680 octets.\n")
+        << "the file found, and refused for what it holds";
+    EXPECT_EQ(p.out(), "Erreur: impossible de trouver cd90-640.rom\n") << "the ROM of the data folder";
+}
+
 TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
     // No display driver at all: each of these ends before the display opens.
     const std::vector<env_change> no_display = {{"SDL_VIDEODRIVER", "no-such-driver"}, {"SDL_AUDIODRIVER", "dummy"}};
@@ -123,12 +162,14 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string err;  // its start, or "usage" for the usage text on the error stream
+        std::string err;  // all of it, or what is wrong followed by the usage text
     } cases[] = {
         {{"missing.k7"}, 1, "to7: missing.k7: No such file or directory\n"},
         {{"notes.txt"}, 1, "to7: notes.txt: not a .k7, .zip, .sap, .fd or .m7 file\n"},  // a file, not the command line
-        {{"a.k7", "b.k7"}, 2, "usage"},
-        {{"--fast"}, 2, "usage"},
+        {{"a.k7", "b.k7"}, 2, "to7: one file at most, not also b.k7\nusage: to7 "},
+        {{"--bogus"}, 2, "to7: unknown option --bogus\nusage: to7 "},
+        {{"--debug", "--symbols"}, 2, "to7: --symbols needs a file\nusage: to7 "},
+        {{"--symbols", "x.sym"}, 2, "to7: --symbols is for --debug\nusage: to7 "},
         {{"--", "-x.k7"}, 1, "to7: -x.k7: No such file or directory\n"},
         {{"pipe.k7"}, 1, "to7: pipe.k7: not a regular file\n"},
         {{"folder.sap"}, 1, "to7: folder.sap: not a regular file\n"},
@@ -137,8 +178,8 @@ TEST_F(Program, FileOnTheCommandLineIsCheckedBeforeAnythingOpens) {
         SCOPED_TRACE(c.args.front());
         auto p = start(no_display, c.args);
         EXPECT_EQ(p->wait_for(20s), c.status);
-        if (c.err == "usage")
-            EXPECT_EQ(p->err().rfind("usage: to7 ", 0), 0u) << p->err();
+        if (c.status == 2)
+            EXPECT_EQ(p->err().rfind(c.err, 0), 0u) << p->err();
         else
             EXPECT_EQ(p->err(), c.err);
     }
@@ -153,11 +194,23 @@ TEST_F(Program, FileThatDoesNotLoadIsFatalOnceTheMachineIsBuilt) {
     controller_rom();
     std::ofstream(dir.path / "empty.zip") << "not an archive";
     std::ofstream(dir.path / "bad.m7") << "no label";
-    for (const char* name : {"empty.zip", "bad.m7"}) {
-        SCOPED_TRACE(name);
-        auto p = start(kDummy, {name});
+    std::ofstream(dir.path / "bad.fd") << std::string(1000, 'x');
+    std::ofstream(dir.path / "bad.sap") << std::string(70000, 'x');
+    // The reason the loader knows, in UTF-8 on the terminal.
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"empty.zip", "not a zip archive that can be read"},
+        {"bad.m7", "Erreur: mauvais format de fichier."},
+        {"bad.fd", "Erreur: une image .fd fait 163840 ou 327680 octets."},
+        {"bad.sap", "Erreur: mauvais format de fichier."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = start(kDummy, {c.name});
         EXPECT_EQ(p->wait_for(20s), 1);
-        EXPECT_EQ(p->err(), std::string("to7: ") + name + ": cannot be loaded\n");
+        EXPECT_EQ(p->err(), std::string("to7: ") + c.name + ": " + c.why + "\n");
     }
 }
 

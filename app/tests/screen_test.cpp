@@ -288,6 +288,22 @@ TEST_F(FastForward, TheLimiterIsOffAndThePaceResumesWithoutABurstOrALongWait) {
     }
 }
 
+TEST_F(FastForward, ASignShowsAboveThePictureWhileItIsHeld) {
+    const auto sign = [] {
+        bool all = true;
+        for (int i = 0; i < 3; i++) all = all && shows_glyph(266 + 6 * i, 0, '>', psp_sdl_rgb(255, 255, 255), 0);
+        return all;
+    };
+    frame(1);
+    EXPECT_FALSE(sign());
+    hold(true);
+    frame(1);
+    EXPECT_TRUE(sign());
+    hold(false);
+    frame(1);
+    EXPECT_FALSE(sign()) << "gone with the normal pace";
+}
+
 TEST_F(FastForward, TheFrameRateCountsEveryFastFrame) {
     THOM.thom_view_fps = 1;
     THOM.thom_speed_limiter = 50;

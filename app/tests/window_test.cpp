@@ -133,7 +133,11 @@ TEST_F(ProgramWindow, ExitAsksForXThenEnds) {
     // items); B asks, A does not confirm.
     menu_keys("Up Up Up Up Up Up Up Return Escape");
     EXPECT_TRUE(program->running()) << "only X confirms";
-    EXPECT_TRUE(menu_shown(colour_at(0.5, top)));
+    // "Not left" says so, then the menu takes keys again.
+    EXPECT_TRUE(eventually(30s, [&] {
+        const std::optional<window_picture> p = picture();
+        return p && !message_shown(*p) && menu_shown(p->at(0.5, top));
+    }));
     menu_keys("Return");
     send("key space");
     EXPECT_EQ(program->wait_for(30s), 0) << program->err();
@@ -161,6 +165,44 @@ TEST_F(ProgramWindow, F5SavesTheStateAndF8BringsItsPictureBack) {
     close_window();
     EXPECT_EQ(program->wait_for(30s), 0) << program->err();
     EXPECT_EQ(program->err(), "");
+}
+
+// The virtual keyboard over the picture, (160, 25) to (310, 175) of the
+// screen: shown while any point of it differs from the ROM's colour there.
+bool keyboard_area_is(const window_picture& p, int r, int g, int b) {
+    for (int y = 30; y < 175; y += 12)
+        for (int x = 165; x < 310; x += 12)
+            if (!is(p.at((x + 0.5) / 320, (y + 0.5) / 240), r, g, b)) return false;
+    return true;
+}
+
+// RET typed on the virtual keyboard, F2 at once after it: the keyboard
+// closes, the machine having had its RETURN.
+TEST_F(ProgramWindow, StartRightAfterRetClosesTheVirtualKeyboard) {
+    ASSERT_TRUE(shows_menu());
+    menu_keys("Escape");
+    ASSERT_TRUE(shows(top, 1, 0, 0)) << describe(colour_at(0.5, top));
+    keys("F2");
+    ASSERT_TRUE(eventually(30s, [&] {
+        const std::optional<window_picture> p = picture();
+        return p && !keyboard_area_is(*p, 1, 0, 0) && !keyboard_area_is(*p, 0, 0, 1);
+    })) << "the keyboard opens";
+    // Page Up (the left trigger) turns to the numbers page, whose title the
+    // picture then shows.
+    const std::optional<window_picture> letters = picture();
+    keys("Prior");
+    ASSERT_TRUE(eventually(30s, [&] {
+        const std::optional<window_picture> now = picture();
+        return now && letters && !(*now == *letters);
+    }));
+    // The right cell's Y (Backspace) is RET; F2 follows at once.
+    send("keydown Right key BackSpace keyup Right key F2");
+    EXPECT_TRUE(eventually(30s, [&] {
+        const std::optional<window_picture> p = picture();
+        return p && keyboard_area_is(*p, 0, 1, 0) && is(p->at(0.5, top), 0, 1, 0) && is(p->at(0.5, bottom), 0, 1, 0);
+    })) << "RETURN reached the machine and the keyboard closed";
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
 // A new user's road: the free ROM, the main menu at the start, Load K7 in
@@ -199,8 +241,9 @@ int ball_column(const png_picture& pic, int line) {
 
 TEST_F(FreeRomWindow, LoadTheDemoCassetteRunItAndSteerIt) {
     ASSERT_TRUE(shows_menu());
-    // Load K7 is selected at the start: the browser shows "..", then demo.k7.
-    menu_keys("Return Down");
+    // Load K7 is selected at the start: the browser shows "..", then demo.k7,
+    // which it opens on.
+    menu_keys("Return");
     const std::optional<window_picture> browser = picture();
     send("key Return");
     // "File loaded !", then the menu again.
@@ -247,6 +290,25 @@ TEST_F(StartFileWindow, TheDemoRunsByItself) {
     const std::optional<png_picture> shot = screenshot(4, 0);
     ASSERT_TRUE(shot.has_value());
     EXPECT_GE(ball_column(*shot, ball_line), 0) << "the demo shows its ball";
+    close_window();
+    EXPECT_EQ(program->wait_for(30s), 0) << program->err();
+}
+
+// Under the debugger the machine, its media and the start are those of a
+// plain run once `c` lets it go.
+class DebuggedStartFileWindow : public StartFileWindow {
+protected:
+    void prepare() override {
+        FreeRomWindow::prepare();
+        std::ofstream(dir.path / "commands.txt") << "c\n";
+    }
+    std::vector<std::string> arguments() override { return {"--debug", "k7/demo.k7"}; }
+    fs::path input() override { return dir.path / "commands.txt"; }
+};
+
+TEST_F(DebuggedStartFileWindow, TheDemoRunsOnceContinued) {
+    ASSERT_TRUE(eventually(120s, [&] { return ball_in_window() >= 0; }))
+        << "the demo shows its ball\n" << program->out() << program->err();
     close_window();
     EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }

@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
                        255};
         c.box(312, 20 + i * 25, 317, 20 + i * 25 + 22, 0, dim);
     }
-    big_text(c, 196, 196, 3, "TO7", {34, 40, 84, 255});
-    big_text(c, 250, 216, 2, "-70", {34, 40, 84, 255});
+    // The logo keeps to a corner no menu writes in: right of the values and
+    // the key hints, above the state items, left of the band.
+    big_text(c, 230, 150, 3, "TO7", {34, 40, 84, 255});
+    big_text(c, 270, 170, 2, "-70", {34, 40, 84, 255});
     return c.save_png(argv[1]) ? 0 : 1;
 }

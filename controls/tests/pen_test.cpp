@@ -106,8 +106,28 @@ TEST_F(LightPen, PointerEventsChangeNoButtonAndDoNotUseUpAPoll) {
     key(SDLK_RETURN, false);
     EXPECT_EQ(poll(), 0u) << "the release behind the pointer's flood comes in this poll";
     EXPECT_EQ(pen(), std::make_pair(39, 59));
+    EXPECT_TRUE(pressed()) << "the last press is held until the next poll";
+    poll();
     EXPECT_FALSE(pressed()) << "the last of them was a release";
     EXPECT_TRUE(all_keys_up());
+}
+
+// A click faster than a frame: pressed and let go before one poll.
+TEST_F(LightPen, AnInstantClickIsAPressForOnePoll) {
+    to7_HandleMouseClick(1, 0);
+    button(SDL_BUTTON_LEFT, true, 60, 32);
+    button(SDL_BUTTON_LEFT, false, 60, 32);
+    poll();
+    EXPECT_TRUE(pressed()) << "seen by the frame that follows the poll";
+    EXPECT_EQ(pen(), std::make_pair(60, 12));
+    poll();
+    EXPECT_FALSE(pressed());
+    // Pressed in one poll and let go in a later one, the release is at once.
+    button(SDL_BUTTON_LEFT, true, 60, 32);
+    poll();
+    button(SDL_BUTTON_LEFT, false, 60, 32);
+    poll();
+    EXPECT_FALSE(pressed());
 }
 
 TEST_F(LightPen, AMenuWaitingForAButtonIsNotWokenByThePointer) {

@@ -169,6 +169,85 @@ TEST_F(VkbdMode, ATapBetweenTwoReadsIsNotLost) {
     EXPECT_TRUE(typed);
 }
 
+// RET picked with B, B let go while the key is still held for the machine,
+// then Start: whether Start comes during that hold or at once after it,
+// briefly or held, it closes the keyboard.
+struct start_after_pick {
+    int b_held_ms;  // each from the pick
+    int start_after_ms;
+    int start_held_ms;
+};
+class VkbdStartAfterPick : public VkbdMode, public ::testing::WithParamInterface<start_after_pick> {};
+
+TEST_P(VkbdStartAfterPick, ClosesTheKeyboard) {
+    const start_after_pick c = GetParam();
+    open();
+    key(SDLK_RETURN, true);  // B on the centre cell: a key of the machine
+    bool picked = false;
+    for (int f = 0; f < 20 && !picked; f++) {
+        frame();
+        picked = !all_keys_up();
+    }
+    ASSERT_TRUE(picked);
+    // The keys change between frames, 20 ms apart, as the timings say; and
+    // Start is let go in time while the closing keyboard waits for it.
+    at(now_ms() + static_cast<uint32_t>(c.start_after_ms + c.start_held_ms), [] { key(SDLK_F2, false); });
+    for (int ms = 20; ms <= 1200 && psp_kbd_is_vkbd_mode(); ms += 20) {
+        if (ms >= c.b_held_ms && ms - 20 < c.b_held_ms) key(SDLK_RETURN, false);
+        if (ms >= c.start_after_ms && ms - 20 < c.start_after_ms) key(SDLK_F2, true);
+        if (ms >= c.start_after_ms + c.start_held_ms && ms - 20 < c.start_after_ms + c.start_held_ms)
+            key(SDLK_F2, false);
+        frame();
+    }
+    key(SDLK_F2, false);
+    EXPECT_EQ(psp_kbd_is_vkbd_mode(), 0);
+    for (int f = 0; f < 30; f++) frame();
+    EXPECT_TRUE(all_keys_up()) << "the picked key typed once";
+    EXPECT_EQ(psp_kbd_is_vkbd_mode(), 0) << "closed for good";
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, VkbdStartAfterPick,
+                         ::testing::Values(start_after_pick{40, 100, 40}, start_after_pick{40, 200, 200},
+                                           start_after_pick{100, 320, 60}, start_after_pick{40, 300, 300},
+                                           start_after_pick{250, 280, 40}, start_after_pick{600, 700, 60},
+                                           start_after_pick{600, 900, 60}));
+
+// B and then Start, both tapped between two reads: the key is typed, then
+// the keyboard closes.
+TEST_F(VkbdMode, AKeyAndStartInOneReadTypeTheKeyThenClose) {
+    open();
+    for (int f = 0; f < 20 && !read_now(); f++) frame();
+    ASSERT_TRUE(read_now());
+    for (SDLKey k : {SDLK_RETURN, SDLK_F2}) {
+        key(k, true);
+        frame();
+        key(k, false);
+        frame();
+    }
+    ASSERT_FALSE(read_now());
+    bool typed = false;
+    for (int f = 0; f < 40 && psp_kbd_is_vkbd_mode(); f++) {
+        frame();
+        typed = typed || key_down(N_ROW, N_MASK);
+    }
+    EXPECT_TRUE(typed) << "N, the centre cell's B";
+    EXPECT_EQ(psp_kbd_is_vkbd_mode(), 0);
+    EXPECT_TRUE(all_keys_up());
+}
+
+TEST_F(VkbdMode, ItOpensOnTheLettersPageWhateverPageItWasLeftOn) {
+    open();
+    to_page(1);
+    key(SDLK_F2, true);  // Start closes it
+    key(SDLK_F2, false);
+    for (int f = 0; f < 20 && psp_kbd_is_vkbd_mode(); f++) frame();
+    ASSERT_EQ(psp_kbd_is_vkbd_mode(), 0);
+    frame();
+    open();
+    vkbd_readInput(0);
+    EXPECT_EQ(vkbd_readInput(BTN_B), 'N') << "the centre cell's B on the letters page";
+}
+
 TEST_F(VkbdMode, ASignWithoutAKeyPressesNothing) {
     open();
     key(SDLK_PAGEDOWN, true);

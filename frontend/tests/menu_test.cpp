@@ -16,6 +16,7 @@
 #include "controls/kbd.h"
 #include "controls/tests/support.h"
 #include "frontend/help.h"
+#include "frontend/kbd_menu.h"
 #include "frontend/menu.h"
 #include "frontend/run.h"
 #include "frontend/settings.h"
@@ -23,6 +24,7 @@
 #include "frontend/state_files.h"
 #include "frontend/thom.h"
 #include "host/draw.h"
+#include "host/notice.h"
 #include "machine/memory.h"
 #include "machine/to7.h"
 #include "media/k7.h"
@@ -101,7 +103,7 @@ private:
 constexpr int kMainCount = 18;
 constexpr int kMainY[kMainCount] = {15, 25, 35, 55, 75, 85, 95, 105, 115, 125, 145, 155, 165, 175, 195, 215, 225, 225};
 constexpr int kMainX[kMainCount] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 180};
-const char* const kMainLabels[kMainCount] = {"Save Screenshot :", "Volume          :", "Rewind K7       :", "Help",
+const char* const kMainLabels[kMainCount] = {"Save Screenshot :", "Volume          :", "Rewind K7, at   :", "Help",
                                    "Load K7", "Load Disk 0", "Load Disk 1", "Command LOADM", "Command LOAD",
                                    "Command RUN", "Keyboard", "Settings", "Soft Reset", "Cold Reset",
                                    "Back to TO7-70", "Exit", "Save State      :", "Load State :"};
@@ -136,7 +138,7 @@ TEST_F(Menus, ColoursAndAKeptSelection) {
         .tap(SDLK_UP)
         .check([] {
             EXPECT_EQ(main_selected(), kMainCount - 1) << "Up from the first item wraps to the last, Load State";
-            EXPECT_TRUE(shows_text(10, 55, "Help", psp_sdl_rgb(0, 255, 0)));
+            EXPECT_TRUE(shows_text(10, 55, "Help", psp_sdl_rgb(0, 176, 176))) << "as any line not selected";
         })
         .tap(SDLK_DOWN)
         .check([] { EXPECT_TRUE(shows_text(10, 215, "Exit", psp_sdl_rgb(255, 0, 0))); })
@@ -238,8 +240,7 @@ TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
     const std::string game = "game.k7" + std::string(23, ' ');
     script s;
     s.select(4, kMainCount, main_selected)
-        .tap(SDLK_RETURN)
-        .tap(SDLK_DOWN)
+        .tap(SDLK_RETURN)  // on the first file, past ".."
         .check([&] {
             EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), psp_sdl_rgb(0, 176, 176)));
             EXPECT_TRUE(shows_text(10, 25, game, white()));
@@ -268,21 +269,26 @@ TEST_F(Menus, LoadK7GoesThroughTheBrowser) {
 TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
     std::ofstream("k7/a.k7") << "A";
     std::ofstream("k7/b.k7") << "B";
-    const int cyan = psp_sdl_rgb(0, 176, 176);
+    const int cyan = psp_sdl_rgb(0, 176, 176), red = psp_sdl_rgb(255, 0, 0), yellow = psp_sdl_rgb(255, 255, 0);
     script s;
     s.select(4, kMainCount, main_selected)
-        .tap(SDLK_RETURN)
-        .tap(SDLK_DOWN)
+        .tap(SDLK_RETURN)  // on a.k7, past ".."
         .tap(SDLK_PAGEDOWN)
-        .check([] {
-            EXPECT_TRUE(shows_text(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0)));
-            EXPECT_TRUE(shows_text(170, 80, "press Space to confirm !", psp_sdl_rgb(255, 0, 0)));
+        .check([&] {
+            EXPECT_TRUE(shows_text(200, 80, "Delete", red));
+            EXPECT_TRUE(shows_text(200, 90, "a.k7", red)) << "the file named";
+            EXPECT_TRUE(shows_text(200, 100, "press Space to", red));
+            EXPECT_TRUE(shows_text(200, 110, "confirm !", red));
         })
-        .tap(SDLK_ESCAPE)  // anything but X keeps the file
-        .check([] { EXPECT_TRUE(fs::exists("k7/a.k7")); })
+        .tap(SDLK_RETURN)  // anything but X keeps the file, and says so
+        .check([&] {
+            EXPECT_TRUE(fs::exists("k7/a.k7"));
+            EXPECT_TRUE(shows_text(200, 80, "Not deleted", yellow));
+        })
         .tap(SDLK_PAGEDOWN)
         .tap(SDLK_SPACE)
         .check([&] {
+            EXPECT_TRUE(shows_text(200, 80, "Deleted !", yellow));
             EXPECT_FALSE(fs::exists("k7/a.k7"));
             EXPECT_TRUE(shows_text(10, 25, "b.k7" + std::string(26, ' '), white())) << "the next file moved up";
             EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), cyan));
@@ -294,7 +300,7 @@ TEST_F(Menus, BrowserDeletesOnlyWhenXConfirms) {
             EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), white())) << "the selection stays in the list";
         })
         .tap(SDLK_PAGEDOWN)  // ".." is no file: nothing to delete
-        .check([] { EXPECT_FALSE(shows_text(190, 70, "Delete a file", psp_sdl_rgb(255, 0, 0))); })
+        .check([&] { EXPECT_FALSE(shows_text(200, 80, "Delete", red)); })
         .tap(SDLK_ESCAPE)
         .tap(SDLK_ESCAPE);
     s.run(psp_main_menu);
@@ -316,8 +322,8 @@ TEST_F(Menus, BrowserStartsAtTheTopWhenTheKeptSelectionIsPastTheList) {
         })
         .tap(SDLK_RETURN)
         .check([&] {
-            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), white())) << "the first entry";
-            EXPECT_TRUE(shows_text(10, 25, "c.k7" + std::string(26, ' '), cyan));
+            EXPECT_TRUE(shows_text(10, 15, ".." + std::string(28, ' '), cyan));
+            EXPECT_TRUE(shows_text(10, 25, "c.k7" + std::string(26, ' '), white())) << "the first entry past \"..\"";
         })
         .tap(SDLK_ESCAPE)
         .tap(SDLK_ESCAPE);
@@ -326,9 +332,13 @@ TEST_F(Menus, BrowserStartsAtTheTopWhenTheKeptSelectionIsPastTheList) {
 
 TEST_F(Menus, ExitWaitsForX) {
     script s;
-    s.select(15, kMainCount, main_selected).tap(SDLK_RETURN).check([] {
-        EXPECT_TRUE(shows_text(174, 70, "press Space to confirm !", psp_sdl_rgb(255, 0, 0)));
-    }).tap(SDLK_ESCAPE).tap(SDLK_ESCAPE);
+    s.select(15, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([] { EXPECT_TRUE(shows_text(166, 70, "press Space to confirm !", psp_sdl_rgb(255, 0, 0))); })
+        .tap(SDLK_ESCAPE)
+        .check([] { EXPECT_TRUE(shows_text(180, 70, "Not left", psp_sdl_rgb(255, 255, 0))) << "said"; })
+        .tap(SDLK_F3)  // a key of no use, while the message stands
+        .tap(SDLK_ESCAPE);
     s.run(psp_main_menu);  // back from the menu: A did not confirm
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -340,11 +350,146 @@ TEST_F(Menus, ExitWaitsForX) {
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(Menus, ColdResetAsksFirstAndSaysItWasDone) {
+    const int red = psp_sdl_rgb(255, 0, 0);
+    psp_notice_show("");
+    script s;
+    s.select(13, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([&] { EXPECT_TRUE(shows_text(166, 70, "press Space to confirm !", red)); })
+        .tap(SDLK_RETURN)  // only X confirms
+        .check([] {
+            EXPECT_TRUE(shows_text(180, 70, "Nothing reset", psp_sdl_rgb(255, 255, 0)));
+            EXPECT_EQ(psp_notice_text(now_ms()), "");
+        })
+        .tap(SDLK_F3)
+        .tap(SDLK_RETURN)
+        .tap(SDLK_SPACE);
+    s.run(psp_main_menu);  // left once the machine was reset
+    EXPECT_EQ(psp_notice_text(now_ms()), "Cold reset: the machine started afresh") << "said under the picture";
+}
+
 TEST_F(Menus, SoftResetByTheRightTrigger) {
     script s;
     s.tap(SDLK_PAGEDOWN);
     s.run(psp_main_menu);
     EXPECT_EQ(psp_kbd_queued_command(), "");
+}
+
+// A file the loaders refuse: the reason under the menu, until the next key.
+TEST_F(Menus, ARefusedDiskSaysWhyUntilTheNextKey) {
+    std::ofstream("disk/bad.fd") << std::string(1000, 'x');
+    const int red = psp_sdl_rgb(255, 0, 0);
+    const char* const why = "Erreur: une image .fd fait 163840 ou 327680 octets.";
+    script s;
+    s.select(5, kMainCount, main_selected)  // Load Disk 0
+        .tap(SDLK_RETURN)
+        .tap(SDLK_RETURN)
+        .check([&] {
+            EXPECT_TRUE(shows_text(180, 70, "Can't load file !", red));
+            EXPECT_TRUE(shows_text(4, 205, why, red));
+        })
+        .check([&] { EXPECT_TRUE(shows_text(4, 205, why, red)) << "after the message"; })
+        .tap(SDLK_UP)
+        .check([&] { EXPECT_FALSE(shows_text(4, 205, why, red)); })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+}
+
+// Every menu names the keys it takes, as the user plays them.
+TEST_F(Menus, EachMenuNamesItsKeys) {
+    const int cyan = psp_sdl_rgb(0, 176, 176);
+    script s;
+    s.check([&] {
+         EXPECT_TRUE(shows_text(180, 110, "Return: do it", cyan));
+         EXPECT_TRUE(shows_text(180, 120, "Escape: leave", cyan));
+         EXPECT_TRUE(shows_text(180, 140, "Page Down: soft reset", cyan));
+     }).tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    psp_display_screen_settings_menu();
+    EXPECT_TRUE(shows_text(10, 205, "Return or Right: next  Space or Left: previous", cyan));
+    EXPECT_TRUE(shows_text(10, 215, "Tab: keep  Escape: drop  Page Down: reset all", cyan));
+    psp_display_screen_kbd_menu();
+    EXPECT_TRUE(shows_text(226, 100, "Return: next", cyan));
+    EXPECT_TRUE(shows_text(226, 120, "F2: pick", cyan));
+}
+
+// Nothing a menu writes runs into the background's logo or its colour band.
+TEST_F(Menus, NoTextOverTheLogoOrTheColourBand) {
+    struct box {
+        int x0, y0, x1, y1;
+    };
+    constexpr box kLogo{230, 150, 306, 190}, kBand{312, 20, 317, 220};
+    // The screen as drawn, against the background alone; then drawn again.
+    const auto untouched = [&](const char* screen) {
+        std::vector<uint16_t> drawn;
+        for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; ++x) drawn.push_back(*psp_sdl_get_vram_addr(x, y));
+        const auto at = [&](int x, int y) { return drawn[static_cast<size_t>(y * PSP_SDL_SCREEN_WIDTH + x)]; };
+        psp_sdl_blit_background();
+        bool clean = true;
+        for (const box& b : {kLogo, kBand})
+            for (int y = b.y0; y <= b.y1 && clean; ++y)
+                for (int x = b.x0; x <= b.x1 && clean; ++x)
+                    if (at(x, y) != *psp_sdl_get_vram_addr(x, y)) {
+                        ADD_FAILURE() << screen << " writes at (" << x << ", " << y << ")";
+                        clean = false;
+                    }
+        for (int y = 0; y < PSP_SDL_SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < PSP_SDL_SCREEN_WIDTH; ++x) *psp_sdl_get_vram_addr(x, y) = at(x, y);
+    };
+    update_save_name("a_name_long_enough_to_fill_its_field");
+    for (int n = 0; n < 3; ++n)
+        std::ofstream("k7/" + std::string(40, static_cast<char>('a' + n)) + ".k7") << "XY";
+    fs::create_directory("save");
+    std::ofstream("save/default_0.sta") << "not a state";
+    script s;
+    s.check([&] { untouched("the main menu"); })
+        .select(17, kMainCount, main_selected)
+        .check([&] { untouched("the main menu on Load State"); })
+        .tap(SDLK_RETURN)
+        .check([&] { untouched("the main menu saying why a state was refused"); })
+        .select(15, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([&] { untouched("the Exit question"); })
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_F3)
+        .select(4, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([&] { untouched("the file browser"); })
+        .tap(SDLK_PAGEDOWN)
+        .check([&] { untouched("the browser's question"); })
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_F3)
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    for (bool desktop : {false, true}) {
+        psp_settings_menu_use_lines(desktop);
+        psp_display_screen_settings_menu();
+        untouched(desktop ? "the desktop's settings menu" : "the handheld's settings menu");
+    }
+    psp_settings_menu_use_lines(gp2x_on_desktop());
+    psp_display_screen_kbd_menu();
+    untouched("the key-mapping menu");
+    reset_save_name();
+}
+
+// A long name keeps to its field, its end an ellipsis.
+TEST_F(Menus, LongNamesEndInAnEllipsisWithinTheirField) {
+    const std::string name = "une_cassette_au_nom_vraiment_tres_long";
+    std::ofstream("k7/" + name + ".k7", std::ios::binary) << "XY";
+    update_save_name(name.c_str());
+    const int white_ink = white();
+    script s;
+    s.check([&] { EXPECT_TRUE(shows_text(300 - 29 * 6, 5, "Game: une_cassette_au_nom_...", white_ink)); })
+        .select(4, kMainCount, main_selected)
+        .tap(SDLK_RETURN)
+        .check([&] { EXPECT_TRUE(shows_text(10, 25, "une_cassette_au_nom_vraimen...", white_ink)); })
+        .tap(SDLK_ESCAPE)
+        .tap(SDLK_ESCAPE);
+    s.run(psp_main_menu);
+    reset_save_name();
 }
 
 // The settings menu on its own.
@@ -436,7 +581,13 @@ TEST_F(Menus, SettingsMessagesCoverNoLineOfTheMenu) {
         .select(kSetReset, kSetCount, set_selected)
         .hold(SDLK_RETURN, 60)
         .check([&] {
-            EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "Reset Settings !", psp_sdl_rgb(255, 0, 0)));
+            EXPECT_TRUE(shows_text(170, kSetY[kSetLoad], "Reset all settings ?", psp_sdl_rgb(255, 0, 0)));
+            EXPECT_TRUE(shows_text(166, kSetY[kSetSave], "press Space to confirm !", psp_sdl_rgb(255, 0, 0)));
+            menu_intact(kSetReset);
+        })
+        .hold(SDLK_SPACE, 60)
+        .check([&] {
+            EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "Settings reset !", psp_sdl_rgb(255, 0, 0)));
             menu_intact(kSetReset);
         })
         .tap(SDLK_ESCAPE);
@@ -456,18 +607,24 @@ TEST_F(Menus, SettingsMessagesCoverNoLineOnEitherPlatform) {
     for (bool desktop : {false, true}) {
         psp_settings_menu_use_lines(desktop);
         bool checked = false;
+        // The question, asked as every message is said; Space answers it.
+        bool answered = false;
         every_delay([&] {
-            if (checked)
+            if (answered) {
+                key(SDLK_SPACE, false);
                 return;
-            checked = true;
+            }
+            answered = true;
             grab(with_message);
             psp_display_screen_settings_menu();
             grab(menu_alone);
             psp_sdl_blit_background();
             grab(background);
+            key(SDLK_SPACE, true);
         });
-        psp_settings_menu_reset();  // says "Reset Settings !" as every message is said
+        psp_settings_menu_reset();
         every_delay(nullptr);
+        checked = answered;
         ASSERT_TRUE(checked);
         const uint16_t red = static_cast<uint16_t>(psp_sdl_rgb(255, 0, 0));
         int x0 = PSP_SDL_SCREEN_WIDTH, x1 = -1, y0 = PSP_SDL_SCREEN_HEIGHT, y1 = -1;
@@ -500,7 +657,6 @@ TEST_F(Menus, ABasicVersionLoadedFromAFileWaitsForSelect) {
     const auto load_file = [](script& s) {
         s.select(kSetLoad, kSetCount, set_selected)
             .tap(SDLK_RETURN)
-            .tap(SDLK_DOWN)  // "..", then one.set
             .tap(SDLK_RETURN)
             .check([] { EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "File loaded !", psp_sdl_rgb(255, 255, 0))); })
             .tap(SDLK_LEFT)  // nothing, once the message has gone
@@ -526,9 +682,9 @@ TEST_F(Menus, WindowSizeStepsRoundAndIsKeptInTheSettingsFile) {
     s.select(kSetWindow, kSetCount, set_selected)
         .check([] { EXPECT_TRUE(set_shows(kSetWindow, "largest   ")); })
         .tap(SDLK_SPACE)
-        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "4 times   ")); })
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "1280 x 960")); })
         .taps(SDLK_RETURN, 3)
-        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "2 times   ")); })
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "640 x 480 ")); })
         .select(kSetSave, kSetCount, set_selected)
         .tap(SDLK_RETURN)
         .tap(SDLK_ESCAPE);
@@ -579,7 +735,6 @@ TEST_F(Menus, ReadOnlyImageSaysSoWhenRecordingIsAsked) {
     script s;
     s.select(4, 16, main_selected)
         .tap(SDLK_RETURN)
-        .tap(SDLK_DOWN)
         .tap(SDLK_RETURN)
         .check([] { EXPECT_TRUE(shows_text(180, 70, "Loaded, read only !", psp_sdl_rgb(255, 128, 0))); })
         .tap(SDLK_ESCAPE);
@@ -588,14 +743,56 @@ TEST_F(Menus, ReadOnlyImageSaysSoWhenRecordingIsAsked) {
     thom_set_k7_writable(0);
 }
 
-TEST_F(Menus, ResetByTheRightTriggerAppliesAndLeaves) {
+// The right trigger (Page Down) resets every setting only once confirmed.
+TEST_F(Menus, ResetByTheRightTriggerAsksFirstAndSaysWhatItDid) {
+    const int red = psp_sdl_rgb(255, 0, 0);
     THOM.thom_snd_enable = 0;
     THOM.psp_skip_max_frame = 7;
-    script s;
-    s.tap(SDLK_PAGEDOWN);
-    s.run(psp_settings_menu);
+    script a;
+    a.tap(SDLK_PAGEDOWN)
+        .check([&] { EXPECT_TRUE(shows_text(170, kSetY[kSetLoad], "Reset all settings ?", red)); })
+        .tap(SDLK_RETURN)  // only X confirms
+        .check([] {
+            EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "Nothing reset", psp_sdl_rgb(255, 255, 0)));
+            EXPECT_TRUE(set_shows(0, "no  ") || shows_text(140, kSetY[0], "no  ", psp_sdl_rgb(0, 176, 176)));
+        })
+        .tap(SDLK_TAB);
+    a.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_snd_enable, 0) << "the menu stayed and kept every setting";
+
+    script b;
+    b.tap(SDLK_PAGEDOWN)
+        .tap(SDLK_SPACE)
+        .check([&] { EXPECT_TRUE(shows_text(170, kSetY[kSetSave], "Settings reset !", red)); })
+        .tap(SDLK_TAB);
+    b.run(psp_settings_menu);
     EXPECT_EQ(THOM.thom_snd_enable, 1);
     EXPECT_EQ(THOM.psp_skip_max_frame, 7) << "the defaults do not include the skip";
+}
+
+// Left and Right step a value as Space and Return do; the window takes a
+// new size at once, and A puts the old one back.
+TEST_F(Menus, LeftAndRightStepValuesAndTheWindowSizeIsSeenAtOnce) {
+    THOM.thom_window_scale = 0;
+    psp_sdl_set_window_scale(0);
+    const int before = psp_sdl_window_view().scale;
+    script s;
+    s.select(kSetWindow, kSetCount, set_selected)
+        .tap(SDLK_RIGHT)
+        .check([] {
+            EXPECT_TRUE(set_shows(kSetWindow, "320 x 240 "));
+            EXPECT_EQ(psp_sdl_window_view().scale, 1) << "before leaving";
+        })
+        .tap(SDLK_RIGHT)
+        .tap(SDLK_LEFT)
+        .tap(SDLK_LEFT)
+        .check([] { EXPECT_TRUE(set_shows(kSetWindow, "largest   ")); })
+        .tap(SDLK_LEFT)
+        .check([] { EXPECT_EQ(psp_sdl_window_view().scale, 4); })
+        .tap(SDLK_ESCAPE);
+    s.run(psp_settings_menu);
+    EXPECT_EQ(THOM.thom_window_scale, 0);
+    EXPECT_EQ(psp_sdl_window_view().scale, before) << "A took the size back";
 }
 
 TEST_F(Menus, HelpPagesThroughItsLines) {
@@ -619,6 +816,11 @@ TEST_F(Menus, HelpPagesThroughItsLines) {
         .tap(SDLK_TAB);
     int result = 0;
     s.run([&] { result = psp_help_menu(); });
+    EXPECT_EQ(result, 1);
+    script a;
+    a.tap(SDLK_ESCAPE);  // A leaves it too
+    result = 0;
+    a.run([&] { result = psp_help_menu(); });
     EXPECT_EQ(result, 1);
 }
 
@@ -662,11 +864,11 @@ TEST_F(Menus, RefusedStateSaysWhyAndChangesNothing) {
         .tap(SDLK_RETURN)
         .check([&] {
             EXPECT_TRUE(shows_text(180, 70, "Can't load state !", red));
-            EXPECT_TRUE(shows_text(10, 205, "Erreur: ce fichier n'est pas un \xE9tat de la machine.", red));
+            EXPECT_TRUE(shows_text(4, 205, "Erreur: ce fichier n'est pas un \xE9tat de la machine.", red));
         })
         .tap(SDLK_RIGHT)
         .tap(SDLK_RETURN)
-        .check([&] { EXPECT_TRUE(shows_text(10, 205, missing.substr(0, 51), red)) << "cut to the screen"; })
+        .check([&] { EXPECT_TRUE(shows_text(4, 205, missing.substr(0, 51), red)) << "cut to the screen"; })
         .tap(SDLK_ESCAPE);
     s.run(psp_main_menu);
     EXPECT_EQ(to7_mc6809_interface.LoadByte(0x6100), 0x42);

@@ -188,6 +188,16 @@ TEST_F(KeysProgram, TheKeyboardIsReadyOnceTheRomHasReadItInAFewFramesSinceAReset
     }
 }
 
+// The debugger's frames count as frames for the keyboard too: else a
+// command typed under it would wait for ever.
+TEST_F(KeysProgram, FramesRunForTheDebuggerMakeTheKeyboardReadyToo) {
+    to7_ColdReset();
+    for (int frames = 0; frames < 4;) frames += to7_RunFrame();
+    EXPECT_FALSE(to7_KeyboardReady());
+    while (to7_RunFrame() == 0) {}
+    EXPECT_TRUE(to7_KeyboardReady());
+}
+
 class IdleProgram : public program_test {
 protected:
     IdleProgram() : program_test("machine_idle") {}
