@@ -33,7 +33,9 @@ void see(uint32_t buttons) {
 }
 
 uint32_t seen_since_last_read(uint32_t now) {
-    uint32_t stick = (now & ~kStickAndShift) || !loc_seen_actions ? now : loc_seen_first;
+    // The stick as it stood when the first action went down: a later
+    // button (Start after a tap, queued on a busy machine) must not move it.
+    uint32_t stick = loc_seen_actions ? loc_seen_first : now;
     uint32_t mask = (stick & kStickAndShift) | (now & ~kStickAndShift) | loc_seen_actions;
     loc_seen_actions = loc_seen_first = 0;
     return mask;

@@ -235,6 +235,49 @@ TEST_F(VkbdMode, AKeyAndStartInOneReadTypeTheKeyThenClose) {
     EXPECT_TRUE(all_keys_up());
 }
 
+// A busy machine hands the whole gesture over at once: the stick up, X
+// tapped, the stick let go and Start tapped, all queued before the next
+// frames, which come slowly or fast and at any point between two reads.
+// The key is the one the stick chose when X went down, then it closes.
+struct queued_gesture {
+    uint32_t frame_ms;
+    int frames_after_read;
+};
+class VkbdQueuedGesture : public VkbdMode, public ::testing::WithParamInterface<queued_gesture> {};
+
+TEST_P(VkbdQueuedGesture, TypesTheChosenCellsKeyThenCloses) {
+    const queued_gesture c = GetParam();
+    open();
+    for (int f = 0; f < 20 && !read_now(); f++) frame();
+    ASSERT_TRUE(read_now());
+    for (int f = 0; f < c.frames_after_read; f++) frame();
+    key(SDLK_UP, true);
+    key(SDLK_SPACE, true);
+    key(SDLK_SPACE, false);
+    key(SDLK_UP, false);
+    key(SDLK_F2, true);
+    key(SDLK_F2, false);
+    bool typed_e = false, typed_other = false;
+    for (int f = 0; f < 80 && psp_kbd_is_vkbd_mode(); f++) {
+        advance_ms(c.frame_ms);
+        psp_update_keys();
+        typed_e = typed_e || key_down(3, 0x20);
+        typed_other = typed_other || (!all_keys_up() && !key_down(3, 0x20));
+    }
+    EXPECT_TRUE(typed_e) << "E, the upper cell's X";
+    EXPECT_FALSE(typed_other);
+    EXPECT_EQ(psp_kbd_is_vkbd_mode(), 0);
+    EXPECT_TRUE(all_keys_up());
+}
+
+// Reads come 160 ms apart at 20 ms a frame: every place of the gesture
+// between two reads.
+INSTANTIATE_TEST_SUITE_P(Timings, VkbdQueuedGesture,
+                         ::testing::Values(queued_gesture{20, 0}, queued_gesture{20, 1}, queued_gesture{20, 2},
+                                           queued_gesture{20, 3}, queued_gesture{20, 4}, queued_gesture{20, 5},
+                                           queued_gesture{20, 6}, queued_gesture{20, 7}, queued_gesture{60, 0},
+                                           queued_gesture{60, 1}, queued_gesture{60, 2}, queued_gesture{200, 0}));
+
 TEST_F(VkbdMode, ItOpensOnTheLettersPageWhateverPageItWasLeftOn) {
     open();
     to_page(1);

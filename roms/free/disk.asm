@@ -15,13 +15,18 @@
         FCB     4               ; drives
         JMP     dkboot          ; DKBOOT
 
-* Reads track 0, sector 1 of drive 0 into BOOTBUF and runs it from its fifth
-* byte when it starts with "BOOT". Comes back only when that fails: A =
-* E_DISK with the status at DKSTAT, or E_NOBOOT.
+* Reads track 0, sector 1 of drive 0 into BOOTBUF and runs it as a
+* subroutine with DP = $60. The machine's boot sector holds its first 127
+* bytes negated and a last byte that makes all 128 sum to $55; it runs from
+* its first byte once restored. A sector that starts with "BOOT", as our
+* older demo disks have it, runs from its fifth byte. Carry clear once the
+* boot program came back; carry set and A = E_DISK with the status at DKSTA,
+* or E_NOBOOT, when nothing ran.
 dkboot
         JSR     DKRESET
         CLR     DKDRV
-        CLR     DKTRK
+        LDD     #0
+        STD     DKTRK
         LDA     #1
         STA     DKSEC
         LDA     #$02            ; read
@@ -32,14 +37,37 @@ dkboot
         BCS     .error
         LDD     BOOTBUF
         CMPD    #'B'*256+'O'
-        BNE     .plain
+        BNE     .sum
         LDD     BOOTBUF+2
         CMPD    #'O'*256+'T'
+        BNE     .sum
+        LDX     #BOOTBUF+4
+        BRA     .run
+.sum    LDX     #BOOTBUF
+        CLRA
+.add    ADDA    ,X+
+        CMPX    #BOOTBUF+128
+        BLO     .add
+        CMPA    #$55
         BNE     .plain
-        JMP     BOOTBUF+4
+        LDX     #BOOTBUF
+.restore
+        NEG     ,X+
+        CMPX    #BOOTBUF+127
+        BLO     .restore
+        LDX     #BOOTBUF
+.run    LDA     #$60            ; boot code reaches the disk block through the direct page
+        TFR     A,DP
+        JSR     ,X
+        CLRA
+        TFR     A,DP
+        ANDCC   #$FE
+        RTS
 .plain  LDA     #E_NOBOOT
+        ORCC    #$01
         RTS
 .error  LDA     #E_DISK
+        ORCC    #$01
         RTS
 
         ORG     DKRESET

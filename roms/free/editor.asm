@@ -34,6 +34,10 @@ readline
 .rubout TST     LINELEN
         BEQ     .key
         DEC     LINELEN
+        LBSR    putc            ; back, a blank over the character, back
+        LDA     #' '
+        LBSR    putc
+        LDA     #$08
         LBSR    putc
         BRA     .key
 .end    LDX     #LINEBUF
@@ -120,7 +124,7 @@ fail
         LDA     ERRCODE
         CMPA    #E_DISK
         BNE     .addr
-        LDA     DKSTAT
+        LDA     DKSTA
         LBSR    phex2
         BRA     .end
 .addr   CMPA    #E_ADDR
@@ -158,5 +162,6 @@ c_boot
         LBRA    fail
 .disk   LDX     #m_boot
         LBSR    puts
-        JSR     DKBOOT          ; comes back only when it cannot boot
-        LBRA    fail
+        JSR     DKBOOT
+        LBCS    fail
+        LBRA    toprompt        ; the boot program came back

@@ -1,15 +1,22 @@
-* The 50 Hz interrupt: it scans the keyboard matrix and blinks the cursor.
-* Typed keys wait in an 8-byte ring until getkey takes them.
+* The 50 Hz interrupt: it scans the keyboard matrix and blinks the cursor, or
+* hands the timer to a program's hook. Typed keys wait in an 8-byte ring
+* until getkey takes them.
 
 irqentry
         JMP     [IRQPTR]
 
 romirq
-        LDA     TMSB            ; acknowledges the timer
+        LDA     STATUS
+        BITA    #TIMEHOOK
+        BEQ     .own
+        JMP     [TIMEPT]        ; the hook acknowledges the timer and returns by RTI
+.own    LDA     TMSB            ; acknowledges the timer
         LDD     FRAMES
         ADDD    #1
         STD     FRAMES
-        BSR     kscan
+        LBSR    kscan
+        TST     CURHOLD
+        BNE     .done
         TST     CURON
         BEQ     .done
         DEC     BLINK
@@ -41,16 +48,18 @@ curflip
         COM     CURVIS
         PULS    D,X,PC
 
-* With the interrupt masked: takes the cursor off the screen.
+* With the interrupt masked or held off by CURHOLD: takes the cursor off the
+* screen.
 curhide
         TST     CURVIS
         BEQ     .done
         BSR     curflip
 .done   RTS
 
-* Reads the 8 rows and queues the key that went down since the last scan.
-* Only the first key found counts; holding it does not repeat it.
-kscan
+* Reads the 8 rows into KROWS; B = the matrix position (row x 8 + bit) of the
+* first key down, $FF for none. With the interrupt masked, outside it.
+kmatrix
+        PSHS    A,X
         LDB     KBANK
         ANDB    #$F8            ; the data bank stays as the program chose it
         LDX     #KROWS
@@ -61,7 +70,7 @@ kscan
         BITB    #7
         BNE     .row
         LDX     #KROWS
-        CLRB                    ; matrix position: row x 8 + bit
+        CLRB
 .find   LDA     ,X+
         COMA
         CMPB    #56
@@ -72,28 +81,44 @@ kscan
         ADDB    #8
         CMPB    #64
         BLO     .find
-        LDA     #$FF
-        STA     KLAST
-        RTS
+        LDB     #$FF
+        PULS    A,X,PC
 .bit    LSRA
         BCS     .found
         INCB
         BRA     .bit
-.found  CMPB    KLAST
-        BEQ     .held
-        STB     KLAST
+.found  PULS    A,X,PC
+
+* B = the character of matrix position B, with SHIFT as KROWS last saw it;
+* 0 for a key that types nothing here.
+kchar
+        PSHS    A,X
         LDX     #keytab
         ABX
         LDB     ,X
-        BEQ     .held           ; a key that types nothing here
+        BEQ     .done
         CMPB    #$20
-        BLO     .queue
+        BLO     .done
         LDA     KROWS+7
         BITA    #$01
-        BNE     .queue
+        BNE     .done
         LDA     #$80            ; N set: SHIFT is down
         LBSR    kshift
-.queue  LDA     KTAIL
+.done   TSTB
+        PULS    A,X,PC
+
+* Queues the key that went down since the last scan. Only the first key
+* found counts; holding it does not repeat it.
+kscan
+        BSR     kmatrix
+        CMPB    KLAST
+        BEQ     .held
+        STB     KLAST
+        CMPB    #$FF
+        BEQ     .held
+        BSR     kchar
+        BEQ     .held
+        LDA     KTAIL
         LDX     #KRING
         STB     A,X
         INCA
@@ -104,9 +129,11 @@ kscan
 .held   RTS
 
 * Waits for a key with the cursor blinking; A = the key. Leaves the
-* interrupt unmasked.
+* interrupt unmasked and the cursor as it was.
 getkey
         PSHS    B,X
+        LDB     CURON
+        PSHS    B
         ORCC    #$10
         LDA     #1
         STA     BLINK           ; the cursor shows at the next tick
@@ -116,9 +143,11 @@ getkey
         CMPB    KTAIL
         BEQ     .wait
         ORCC    #$10
-        CLR     CURON
+        PULS    A
+        STA     CURON
+        BNE     .take
         LBSR    curhide
-        LDX     #KRING
+.take   LDX     #KRING
         LDA     B,X
         INCB
         ANDB    #7
@@ -130,7 +159,13 @@ getkey
 * A short buzzer click, about 2 ms at 5 kHz.
 click
         PSHS    D
-        LDB     #12
+        LDD     #16*256+12
+        BSR     tone
+        PULS    D,PC
+
+* B periods of a buzzer tone, each two halves of about 5 x A + 20 cycles.
+tone
+        PSHS    D
 .period LDA     #$30            ; CP2 output, level high
         STA     CRC
         BSR     .wait
@@ -140,7 +175,7 @@ click
         DECB
         BNE     .period
         PULS    D,PC
-.wait   LDA     #16
+.wait   LDA     2,S             ; the A given
 .count  DECA
         BNE     .count
         RTS

@@ -1,6 +1,6 @@
 // to7-mksap: writes a bootable disk image. Track 0, sector 1 holds the boot
-// sector; the program follows from sector 2 of track 0; every other sector
-// reads as a freshly formatted one.
+// code in the machine's boot form; the program follows from sector 2 of
+// track 0; every other sector reads as a freshly formatted one.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +15,8 @@ namespace {
 
 constexpr int PROGRAM_SECTORS = SAP_SECTORS - 1;  // the rest of track 0
 constexpr uint8_t FORMATTED = 0xE5;
+constexpr size_t BOOT_CODE = 127;  // the bytes the machine's monitor restores and runs
+constexpr uint8_t BOOT_SUM = 0x55;
 
 bool read_file(const char* path, std::vector<uint8_t>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -26,6 +28,19 @@ bool read_file(const char* path, std::vector<uint8_t>& out) {
 sap_sector sector_of(const std::vector<uint8_t>& bytes, size_t at) {
     sap_sector s{};
     for (size_t i = 0; i < s.size() && at + i < bytes.size(); ++i) s[i] = bytes[at + i];
+    return s;
+}
+
+// The machine's boot form: the 127 code bytes stored negated, then the sum
+// of the code bytes plus $55, which the monitor checks before it runs them.
+sap_sector boot_sector(const std::vector<uint8_t>& code) {
+    sap_sector s{};
+    uint8_t sum = BOOT_SUM;
+    for (size_t i = 0; i < code.size(); ++i) {
+        s[i] = static_cast<uint8_t>(-code[i]);
+        sum = static_cast<uint8_t>(sum + code[i]);
+    }
+    s[BOOT_CODE] = sum;
     return s;
 }
 
@@ -41,9 +56,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "to7-mksap: cannot read %s or %s\n", argv[2], argv[3]);
         return 1;
     }
-    if (boot.size() > SAP_SECTOR_SIZE || program.size() > size_t{PROGRAM_SECTORS} * SAP_SECTOR_SIZE) {
-        std::fprintf(stderr, "to7-mksap: the boot sector holds %d bytes, the program %d\n", SAP_SECTOR_SIZE,
-                     PROGRAM_SECTORS * SAP_SECTOR_SIZE);
+    if (boot.size() > BOOT_CODE || program.size() > size_t{PROGRAM_SECTORS} * SAP_SECTOR_SIZE) {
+        std::fprintf(stderr, "to7-mksap: the boot sector holds %lu bytes of code, the program %d\n",
+                     static_cast<unsigned long>(BOOT_CODE), PROGRAM_SECTORS * SAP_SECTOR_SIZE);
         return 1;
     }
     sap_sector blank{};
@@ -52,7 +67,7 @@ int main(int argc, char** argv) {
     for (int t = 0; t < SAP_TRACKS; ++t)
         for (int s = 1; s <= SAP_SECTORS; ++s) {
             sap_sector data = blank;
-            if (t == 0 && s == 1) data = sector_of(boot, 0);
+            if (t == 0 && s == 1) data = boot_sector(boot);
             if (t == 0 && s > 1) data = sector_of(program, size_t(s - 2) * SAP_SECTOR_SIZE);
             const sap_record r = sap_make_record(t, s, data);
             image.insert(image.end(), r.begin(), r.end());

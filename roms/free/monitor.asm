@@ -8,9 +8,9 @@
 
         INCLUDE hw.inc
 
-        ORG     $E800
+        ORG     MCOLD
+        INCLUDE entries.asm
         INCLUDE start.asm
-        INCLUDE editor.asm
         INCLUDE cassette.asm
 
         ORG     K7BYTE
@@ -18,7 +18,7 @@
 k7entry ORCC    #$01
         RTS
 
-        INCLUDE keyboard.asm
+        INCLUDE editor.asm
 
         ORG     $F1F2
 * B = the character of a key held with SHIFT, N set. The machine's shift
@@ -36,6 +36,7 @@ kshift  BPL     .done
 font
         INCLUDE font.inc
         INCLUDE messages.inc
+        INCLUDE keyboard.asm
 
         ORG     LPEN
 * Without the machine's light-pen service there is no position.
@@ -43,6 +44,9 @@ lpentry ORCC    #$01
         RTS
 
 * $FD10-$FD2F stays unused: the machine writes key codes at $FD17-$FD2D.
+        ORG     $FD30
+        INCLUDE console.asm
+        INCLUDE services.asm
 
         ORG     $FFF0
         FDB     noint           ; reserved

@@ -78,38 +78,6 @@ drawch
         BNE     .colour
         PULS    D,X,Y,PC
 
-* Prints character A: $0D or $0A start a new line, $08 rubs out the character
-* before the cursor. The lines from SCRTOP down scroll; those above stay.
-putc
-        PSHS    D,X
-        CMPA    #$0D
-        BEQ     .newline
-        CMPA    #$0A
-        BEQ     .newline
-        CMPA    #$08
-        BEQ     .rubout
-        BSR     drawch
-        INC     CURCOL
-        LDA     CURCOL
-        CMPA    #40
-        BLO     .done
-.newline
-        CLR     CURCOL
-        LDA     CURROW
-        INCA
-        CMPA    #25
-        BLO     .row
-        BSR     scroll
-        LDA     #24
-.row    STA     CURROW
-.done   PULS    D,X,PC
-.rubout LDA     CURCOL
-        BEQ     .done
-        DEC     CURCOL
-        LDA     #' '
-        BSR     drawch
-        BRA     .done
-
 * Moves the lines below SCRTOP up by one and clears the last one.
 scroll
         PSHS    D,X,U
@@ -144,6 +112,8 @@ scroll
 * line scrolls.
 cls
         PSHS    D,X
+        INC     CURHOLD         ; the cursor's cell goes with the rest
+        LBSR    curhide
         LBSR    formpg
         LDD     #0
         BSR     .fill
@@ -154,6 +124,7 @@ cls
         CLR     CURROW
         CLR     CURCOL
         CLR     SCRTOP
+        DEC     CURHOLD
         PULS    D,X,PC
 .fill   LDX     #VIDEO
 .store  STD     ,X++
@@ -188,6 +159,8 @@ padline
 newline
         PSHS    A
         LDA     #$0D
+        LBSR    putc
+        LDA     #$0A
         LBSR    putc
         PULS    A,PC
 

@@ -1,33 +1,32 @@
-* Entry points for programs, the start-up and the title screen.
-
-        JMP     reset           ; MCOLD
-        JMP     putc            ; MPUTC
-        JMP     puts            ; MPUTS
-        JMP     getkey          ; MGETKEY
-        JMP     cls             ; MCLS
-        JMP     phex2           ; MHEX2
-        JMP     toprompt        ; MPROMPT
-        FDB     font            ; MFONT
-        JMP     locate          ; MLOCATE
+* The start-up, the title screen and the return from a program.
 
 reset
         ORCC    #$50
         LDS     #STACK
         BSR     hwinit
+        LDA     #$04            ; colour page, black border
+        STA     PRC
         LBSR    title
         TST     CARTGO
         BEQ     .prompt
         LDX     #m_cartgo
         LBSR    puts
         LBSR    newline
-        JMP     [CARTENTRY]
+* The cartridge runs as a subroutine with the interrupt on, as the
+* machine's BASIC starts a program: its RTS comes back to the command line.
+        ANDCC   #$EF
+        JSR     [CARTENTRY]
+        BRA     toprompt
 .prompt LBRA    cmdloop
 
 * Back to the command line from a program: the devices are set up again,
-* the screen stays.
+* with the timer at its own period and the timer hook off; the screen and its
+* border stay as the program left them.
 toprompt
         ORCC    #$50
         LDS     #STACK
+        CLRA
+        TFR     A,DP
         BSR     hwinit
         LDA     #SCREEN
         STA     ATTR
@@ -38,6 +37,12 @@ toprompt
 hwinit
         LDX     #romirq
         STX     IRQPTR
+        LDA     STATUS
+        ANDA    #$FF-TIMEHOOK
+        STA     STATUS
+        CLR     PUTSEQ
+        CLR     PUTSKIP
+        CLR     CURHOLD
         LDA     #$F0            ; data bank 2
         STA     KBANK
         CLR     KHEAD
@@ -69,7 +74,9 @@ hwinit
         CLR     SOUND
         LDA     #$7D
         STA     DDRC
-        LDA     #$04            ; colour page, black border
+        LDA     PRC             ; colour page, the border kept
+        ANDA    #$70
+        ORA     #$04
         STA     PRC
         LDA     #$38            ; buzzer line an output, resting low
         STA     CRC

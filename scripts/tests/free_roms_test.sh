@@ -2,10 +2,12 @@
 # scripts/free-roms with the ROMs the build made: they go where nothing is,
 # replace ours from an older build, and never a file of the user's, not
 # even a controller ROM that starts with "DK" as ours does, nor a link.
-#   free_roms_test.sh FREE_DIR
+#   free_roms_test.sh FREE_DIR UNMARKED_ROM
+# UNMARKED_ROM: our controller ROM as the builds before its mark made it.
 set -euo pipefail
 script="$(cd "$(dirname "$0")/.." && pwd)/free-roms"
 free=$1
+unmarked=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -29,13 +31,7 @@ done
 
 # Ours as builds made it before it held its mark: renewed too.
 mkdir "$tmp/unmarked"
-mark="Controleur libre TO7-70"
-at=$(grep -abo "$mark" "$free/cd90-640.rom" | cut -d: -f1)
-{
-    head -c "$at" "$free/cd90-640.rom"
-    head -c ${#mark} /dev/zero | tr '\0' '\377'
-    tail -c +$((at + ${#mark} + 1)) "$free/cd90-640.rom"
-} >"$tmp/unmarked/cd90-640.rom"
+cp "$unmarked" "$tmp/unmarked/cd90-640.rom"
 "$script" "$free" "$tmp/unmarked"
 cmp -s "$free/cd90-640.rom" "$tmp/unmarked/cd90-640.rom" || fail "our unmarked controller ROM was not renewed"
 

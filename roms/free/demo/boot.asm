@@ -1,19 +1,24 @@
 * Boot sector of the demo disk: loads sectors 2 to 16 of track 0 at $8000
-* and runs them.
+* through the machine's disk command and runs them. to7-mksap stores it in
+* the machine's boot form; the monitor restores it and calls it with
+* DP = $60, so the disk block is reached through the direct page.
 
         INCLUDE ../hw.inc
 
 PROGRAM EQU     $8000
 
         ORG     BOOTBUF
-        FCC     "BOOT"
+        SETDP   $60
+        LDA     #2              ; read
+        STA     DKOPC
         CLR     DKDRV
-        CLR     DKTRK
+        LDD     #0
+        STD     DKTRK
         LDA     #2
         STA     DKSEC
         LDD     #PROGRAM
         STD     DKBUF
-.next   JSR     DKREAD
+.next   JSR     DKCOM
         BCS     .fail
         INC     DKBUF           ; the next 256 bytes
         INC     DKSEC
@@ -22,7 +27,6 @@ PROGRAM EQU     $8000
         BLO     .next
         JMP     PROGRAM
 .fail   LDX     #.msg
-        JSR     MPUTS
-        JMP     MPROMPT
+        JMP     MPUTS           ; and back to the command line
 .msg    FCC     "Lecture impossible"
-        FCB     $0D,0
+        FCB     $0D,$0A,0

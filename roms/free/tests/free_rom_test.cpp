@@ -3,163 +3,18 @@
 // ROM's own font, the memory the programs mark, and the sound.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "media/tests/sap_fixture.h"
 #include "media/tests/tape_writer.h"
-#include "tools/headless/tests/runner_support.h"
+#include "roms/free/tests/free_rom_support.h"
 
 namespace {
 
-using namespace runner_test;
-
-const fs::path free_dir = FREE_DIR;
-const fs::path here = HERE;
-const fs::path demo_k7 = free_dir / "k7" / "demo.k7";
-const fs::path demo_sap = free_dir / "disk" / "demo.sap";
-
-using bytes = std::vector<uint8_t>;
-
-void spit(const fs::path& p, const bytes& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-constexpr std::array<rgb, 8> colours = {{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-                                         {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
-enum { BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE };
-
-// The 8 x 8 font of the built ROM: its address is the word at $E815.
-struct font {
-    font() {
-        const bytes rom = slurp_bytes(free_dir / "to770.rom");
-        if (rom.size() != 6144)
-            return;
-        const size_t at = static_cast<size_t>((rom[0x15] << 8 | rom[0x16]) - 0xE800);
-        for (int c = 0x20; c < 0x7F; ++c)
-            glyphs[std::vector<uint8_t>(rom.begin() + static_cast<long>(at + (c - 0x20) * 8),
-                                        rom.begin() + static_cast<long>(at + (c - 0x20) * 8 + 8))] = static_cast<char>(c);
-    }
-    std::map<std::vector<uint8_t>, char> glyphs;
-};
-
-// What a run of the machine left.
-struct outcome {
-    int status = -1;
-    std::string out, err;
-    picture pic;
-    bytes wav;
-
-    // `length` bytes from `address`, out of the memory dump lines; empty
-    // when they were not all dumped.
-    bytes dump(int address, int length) const {
-        std::map<int, uint8_t> memory;
-        for (size_t at = 0; at < out.size();) {
-            const size_t end = std::min(out.find('\n', at), out.size());
-            const std::string l = out.substr(at, end - at);
-            if (l.size() > 5 && l[4] == ':') {
-                const int base = std::stoi(l.substr(0, 4), nullptr, 16);
-                for (size_t i = 6, n = 0; i + 1 < l.size() + 1; i += 3, ++n)
-                    memory[(base + static_cast<int>(n)) & 0xFFFF] = static_cast<uint8_t>(std::stoi(l.substr(i, 2), nullptr, 16));
-            }
-            at = end + 1;
-        }
-        bytes b;
-        for (int i = 0; i < length; ++i) {
-            const auto m = memory.find((address + i) & 0xFFFF);
-            if (m == memory.end())
-                return {};
-            b.push_back(m->second);
-        }
-        return b;
-    }
-    int byte(int address) const {
-        const bytes b = dump(address, 1);
-        return b.empty() ? -1 : b[0];
-    }
-
-    // Text line `row` of the screen: each cell against the font, its
-    // background being its commonest colour; "#" for a cell of no character.
-    std::string line(int row) const {
-        static const font f;
-        std::string text;
-        for (int col = 0; col < 40; ++col) {
-            std::map<int, int> counts;
-            const auto key = [&](int x, int y) {
-                const rgb c = pic.at(col * 8 + x, row * 8 + y);
-                return c.r << 16 | c.g << 8 | c.b;
-            };
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    ++counts[key(x, y)];
-            int bg = 0, most = -1;
-            for (const auto& [k, n] : counts)
-                if (n > most)
-                    bg = k, most = n;
-            std::vector<uint8_t> cell(8);
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    if (key(x, y) != bg)
-                        cell[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> x);
-            const auto g = f.glyphs.find(cell);
-            text += g == f.glyphs.end() ? '#' : g->second;
-        }
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-    std::string screen() const {
-        std::string s;
-        for (int row = 0; row < 25; ++row)
-            s += line(row) + "\n";
-        return s;
-    }
-    bool shows(const std::string& text) const { return screen().find(text) != std::string::npos; }
-};
-
-// Runs the machine on the free ROMs (or on `dir`) for `frames` frames with
-// the given options, unpaced, and takes its picture, sound and output.
-outcome run(int frames, std::vector<std::string> args, const std::vector<std::string>& more = {},
-            const fs::path& dir = free_dir) {
-    args.insert(args.end(), more.begin(), more.end());
-    scratch tmp;
-    std::string cmd = quoted(RUNNER) + " --bench --dir " + quoted(dir.string()) + " --frames " + std::to_string(frames) +
-                      " --png " + quoted((tmp.path / "p.png").string()) + " --wav " + quoted((tmp.path / "s.wav").string());
-    for (const auto& a : args)
-        cmd += " " + quoted(a);
-    cmd += " >" + quoted((tmp.path / "out").string()) + " 2>" + quoted((tmp.path / "err").string());
-    outcome o;
-    const int raw = std::system(cmd.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const bytes out = slurp_bytes(tmp.path / "out"), err = slurp_bytes(tmp.path / "err");
-    o.out.assign(out.begin(), out.end());
-    o.err.assign(err.begin(), err.end());
-    read_png((tmp.path / "p.png").string(), o.pic);
-    o.wav = slurp_bytes(tmp.path / "s.wav");
-    return o;
-}
-
-std::vector<std::string> dumps(std::initializer_list<const char*> list) {
-    std::vector<std::string> a;
-    for (const char* d : list) {
-        a.push_back("--dump");
-        a.push_back(d);
-    }
-    return a;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using namespace free_rom_test;
 
 // A cassette read by the test's own reader of the machine's block format:
 // the machine-code files' names, load records and start addresses.
@@ -222,13 +77,6 @@ std::string hex4(int v) {
     return s;
 }
 
-// Typing starts once the title screen is up; each character takes 12 frames.
-constexpr int TYPE_AT = 50;
-std::string typed(const std::string& text) { return text + "@" + std::to_string(TYPE_AT); }
-int frames_to_type(const std::string& text) { return TYPE_AT + 12 * static_cast<int>(text.size()) + 12; }
-
-constexpr int ERRCODE = 0x600D;
-constexpr int LINEBUF = 0x6060;
 constexpr int DEMO_MARK = 0x9F00;  // the cassette demo: $5A, ball column, line, fire presses
 constexpr int DISK_MARK = 0x9F10;  // the disk demo: $D1
 const std::string loadm_run = R"(LOADM"CASS:",,R\n)";
@@ -243,6 +91,10 @@ TEST(FreeRom, RomsHaveTheirSizesAndLeaveThePlantedBytesToTheMachine) {
     const auto at = [&](int address) { return rom[static_cast<size_t>(address - 0xE800)]; };
     EXPECT_EQ(rom[0], 0x7E) << "the cold start entry is a jump";
     EXPECT_EQ(at(0xFFFE) << 8 | at(0xFFFF), rom[1] << 8 | rom[2]) << "to where the reset goes";
+    for (int slot = 0xE800; slot < 0xE855; slot += slot == 0xE83C ? 4 : 3)
+        if (slot != 0xE852) {
+            EXPECT_EQ(at(slot), 0x7E) << std::hex << slot << ": the entry points are jumps";
+        }
     EXPECT_EQ(at(0xF1F2), 0x2A) << "the shift service executes the branch it replaces";
     for (int a = 0xFD10; a < 0xFD30; ++a)
         EXPECT_EQ(at(a), 0xFF) << std::hex << a << ": the machine's key codes land here";
@@ -251,7 +103,7 @@ TEST(FreeRom, RomsHaveTheirSizesAndLeaveThePlantedBytesToTheMachine) {
 }
 
 TEST(FreeRom, TitleScreenSaysWhatTheMachineHas) {
-    const outcome o = run(TYPE_AT, dumps({"6040:2"}));
+    const outcome o = run(TYPE_AT, dumps({"6035:2"}));
     ASSERT_EQ(o.status, 0) << o.err;
     ASSERT_EQ(o.pic.width, 320);
     EXPECT_EQ(o.line(1), " Moniteur libre TO7-70       version 1.0");
@@ -261,7 +113,7 @@ TEST(FreeRom, TitleScreenSaysWhatTheMachineHas) {
     EXPECT_EQ(o.line(7), "Lecteurs : vides");
     EXPECT_EQ(o.line(9), "Tapez HELP pour la liste des commandes.");
     EXPECT_EQ(o.line(10), ">");
-    EXPECT_EQ(o.dump(0x6040, 2), (bytes{0, 128}));
+    EXPECT_EQ(o.dump(0x6035, 2), (bytes{0, 128}));
     // Bands of the eight colours above and below the title, which is yellow on red.
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(o.pic.at(32 * k + 3, 2), colours[static_cast<size_t>(k)]) << "band " << k;
@@ -312,9 +164,9 @@ TEST(FreeRom, TypedKeysEchoAndClick) {
 
     // DELETE rubs out the last character, and stops at the start of the line.
     const outcome rub = run(140, {"--type", typed("HELPX"), "--key", "DELETE@120+2", "--key", "DELETE@124+2"},
-                                     dumps({"6051:1"}));
+                                     dumps({"6042:1"}));
     EXPECT_EQ(rub.line(10), "> HEL");
-    EXPECT_EQ(rub.byte(0x6051), 3);
+    EXPECT_EQ(rub.byte(0x6042), 3);
     const outcome empty = run(60, {"--key", "DELETE@50+2", "--key", "DELETE@54+2"});
     EXPECT_EQ(empty.line(10), ">");
 }
@@ -608,12 +460,12 @@ TEST(FreeRom, TapesOfEitherFormatLoadListAndComeBack) {
 TEST(FreeRom, DirListsEveryFileOfTheTape) {
     const std::string cmd = "DIR\\n";
     const outcome o = run(frames_to_type(cmd) + 30, {"--k7", (here / "two.k7").string(), "--type", typed(cmd)},
-                                                        dumps({"603F:1"}));
+                                                        dumps({"6025:1"}));
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.line(11), "DEMO     BIN binaire");
     EXPECT_EQ(o.line(12), "DISQUE   BIN binaire");
     EXPECT_EQ(o.line(13), "2 fichier(s)");
-    EXPECT_EQ(o.byte(0x603F), 2);
+    EXPECT_EQ(o.byte(0x6025), 2);
 
     const outcome none = run(frames_to_type(cmd) + 30, {"--type", typed(cmd)});
     EXPECT_EQ(none.line(11), "0 fichier(s)");
