@@ -2,6 +2,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -51,7 +53,7 @@ args split(std::string_view line) {
     return words;
 }
 
-bool value_of(const std::string& text, long& v) {
+bool value_of(const std::string& text, int64_t& v) {
     std::string error;
     if (evaluate(text, v, error)) return true;
     say("%s\n", error);
@@ -59,7 +61,7 @@ bool value_of(const std::string& text, long& v) {
 }
 
 bool address_of(const std::string& text, int& address) {
-    long v = 0;
+    int64_t v = 0;
     if (!value_of(text, v)) return false;
     if (v < 0 || v > 0xFFFF) {
         say("%s is not an address of the machine ($0000-$FFFF)\n", text);
@@ -70,7 +72,7 @@ bool address_of(const std::string& text, int& address) {
 }
 
 bool byte_of(const std::string& text, int& byte) {
-    long v = 0;
+    int64_t v = 0;
     if (!value_of(text, v)) return false;
     if (v < -128 || v > 255) {
         say("%s does not fit in a byte\n", text);
@@ -96,7 +98,7 @@ int cmd_break(const args& a, std::string_view line) {
         if (strcasecmp(a[2].c_str(), "if") != 0 || a.size() < 4) return say("usage: break ADDRESS [if CONDITION]\n");
         const size_t at = line.find(a[2], line.find(a[1]) + a[1].size());
         condition = std::string(line.substr(at + a[2].size()));
-        long v = 0;
+        int64_t v = 0;
         if (!value_of(condition, v)) return DBG_STAY;
     }
     S.breakpoints.push_back({S.next_id++, address, condition});
@@ -112,7 +114,7 @@ int add_watch(const args& a, int kinds) {
     last = first;
     if (a.size() == 3) {
         if (a[2][0] == '+') {
-            long length = 0;
+            int64_t length = 0;
             if (!value_of(a[2].substr(1), length)) return DBG_STAY;
             if (length < 1 || first + length - 1 > 0xFFFF) return say("%s: the range leaves the address space\n", a[2]);
             last = first + static_cast<int>(length) - 1;
@@ -298,7 +300,7 @@ constexpr settable kSettable[] = {
 };
 
 bool set_register(const std::string& name, const std::string& text) {
-    long v = 0;
+    int64_t v = 0;
     if (!value_of(text, v)) return false;
     MC6809_REGS r{};
     mc6809_GetRegs(&r);
@@ -338,7 +340,7 @@ int cmd_regs(const args& a, std::string_view) {
 int cmd_memory(const args& a, std::string_view) {
     if (a.size() < 2 || a.size() > 3) return say("usage: mem ADDRESS [LENGTH]\n");
     int address = 0;
-    long length = kDefaultDump;
+    int64_t length = kDefaultDump;
     if (!address_of(a[1], address) || (a.size() == 3 && !value_of(a[2], length))) return DBG_STAY;
     if (length < 1 || length > 0x10000) return say("%s: a length from 1 to 10000 (hex)\n", a[2]);
     print_memory(address, static_cast<int>(length));
@@ -372,9 +374,11 @@ int cmd_fill(const args& a, std::string_view) {
 
 int cmd_print(const args& a, std::string_view line) {
     if (a.size() < 2) return say("usage: print EXPRESSION\n");
-    long v = 0;
+    int64_t v = 0;
     if (!value_of(std::string(line.substr(line.find(a[0]) + a[0].size())), v)) return DBG_STAY;
-    std::fprintf(S.out, "$%04lX  %ld\n", static_cast<unsigned long>(v) & 0xFFFFFFFFul, v);
+    // Negative values in 32 bits' complement unless they need all 64.
+    const bool wide = v < INT32_MIN || v > static_cast<int64_t>(UINT32_MAX);
+    std::fprintf(S.out, "$%04" PRIX64 "  %" PRId64 "\n", static_cast<uint64_t>(v) & (wide ? ~uint64_t{0} : 0xFFFFFFFFu), v);
     return DBG_STAY;
 }
 
@@ -395,17 +399,18 @@ int cmd_disassemble(const args& a, std::string_view) {
 
 // ---- files
 
+// The core's messages are ISO-8859-1; the terminal's are UTF-8.
+int say_error() { return say("%s\n", to7_latin1_to_utf8(to7_error_msg)); }
+
 int cmd_trace(const args& a, std::string_view) {
     if (a.size() != 2) return say("usage: trace FILE | trace off\n");
-    if (S.trace) {
-        const bool ok = std::fflush(S.trace) == 0 && !std::ferror(S.trace);
-        std::fclose(S.trace);
-        S.trace = nullptr;
-        say(ok ? "trace to %s ended\n" : "trace to %s ended: write error\n", S.trace_path);
-    }
+    end_trace();
     if (a[1] == "off") return DBG_STAY;
-    S.trace = std::fopen(a[1].c_str(), "w");
-    if (!S.trace) return say("%s cannot be created\n", a[1]);
+    const std::string path = file_name(a[1]);
+    to7_open_failure why{};
+    to7_file f = to7_open_output(path.c_str(), "w", &why);
+    if (!f) return say(why == to7_open_failure::not_regular ? "%s: not a regular file\n" : "%s cannot be created\n", a[1]);
+    S.trace = f.release();
     S.trace_path = a[1];
     return say("tracing every instruction into %s\n", a[1]);
 }
@@ -416,13 +421,16 @@ int cmd_save(const args& a, std::string_view) {
     // whole frames from there.
     if (mb.target_clock % TO7_CYCLES_PER_FRAME != 0 || mc6809_clock() < mb.target_clock)
         return say("a state is saved between frames: \"frames 1\" runs to the end of this one\n");
-    if (!to7_SaveState(a[1].c_str())) return say("%s\n", to7_error_msg);
+    if (!to7_SaveState(file_name(a[1]).c_str())) return say_error();
     return say("state saved in %s\n", a[1]);
 }
 
+// The host's checks of --load-state apply: a refused state leaves the
+// machine exactly as it was.
 int cmd_load(const args& a, std::string_view) {
     if (a.size() != 2) return say("usage: load FILE\n");
-    if (!to7_LoadState(a[1].c_str())) return say("%s\n", to7_error_msg);
+    if (!to7_LoadStateIf(file_name(a[1]).c_str(), S.state_check))
+        return say("%s\n", a[1] + ": not loaded: " + to7_latin1_to_utf8(to7_error_msg));
     S.state_loaded = true;
     dbg_stop_now(("state loaded from " + a[1]).c_str());
     return DBG_STAY;
@@ -430,7 +438,7 @@ int cmd_load(const args& a, std::string_view) {
 
 int cmd_symbols(const args& a, std::string_view) {
     if (a.size() != 2) return say("usage: symbols FILE\n");
-    dbg_load_symbols(a[1]);
+    dbg_load_symbols(file_name(a[1]));
     return DBG_STAY;
 }
 

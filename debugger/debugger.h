@@ -10,6 +10,7 @@
 //     done = to7_RunFrame(); ...; dbg_after_run(done);
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -23,8 +24,22 @@ enum dbg_action : int {
 // are the machine's own, which the debugger wraps and puts back.
 void dbg_init(std::FILE* out);
 // Every breakpoint, watchpoint, catch and the trace dropped; the machine's
-// own callbacks back; running.
-void dbg_detach();
+// own callbacks back; running. False when a trace of the session did not
+// reach its file whole (said when it ended), so that the host can fail.
+bool dbg_detach();
+
+// The longest command line and symbol-table line read; a longer one is
+// refused, not read into memory without end.
+inline constexpr int DBG_LINE_MAX = 4096;
+
+// The folder that relative file names in commands start from, so that they
+// mean what the host's own options mean; empty (the default): the working
+// directory.
+void dbg_set_folder(const std::string& folder);
+// The host's checks of a state that `load` would go on from, given its
+// frame: empty to accept it, else the reason it is refused and the machine
+// stays as it was. Null (the default): any state.
+void dbg_set_state_check(std::string (*check)(uint64_t frame));
 
 int dbg_command(const std::string& line);
 bool dbg_stopped();

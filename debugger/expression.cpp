@@ -13,19 +13,23 @@ namespace {
 
 struct register_name {
     const char* name;
-    long (*get)(const MC6809_REGS&);
+    int64_t (*get)(const MC6809_REGS&);
 };
+// Deeper nesting is no expression a person writes, and each level costs
+// stack: past it the text is refused rather than the stack overflowed.
+constexpr int kMaxDepth = 200;
+
 constexpr register_name kRegisters[] = {
-    {"A", [](const MC6809_REGS& r) { return long{r.ar}; }},
-    {"B", [](const MC6809_REGS& r) { return long{r.br}; }},
-    {"D", [](const MC6809_REGS& r) { return long{r.ar} << 8 | r.br; }},
-    {"X", [](const MC6809_REGS& r) { return long{r.xr}; }},
-    {"Y", [](const MC6809_REGS& r) { return long{r.yr}; }},
-    {"U", [](const MC6809_REGS& r) { return long{r.ur}; }},
-    {"S", [](const MC6809_REGS& r) { return long{r.sr}; }},
-    {"PC", [](const MC6809_REGS& r) { return long{r.pc}; }},
-    {"DP", [](const MC6809_REGS& r) { return long{r.dp}; }},
-    {"CC", [](const MC6809_REGS& r) { return long{r.cc}; }},
+    {"A", [](const MC6809_REGS& r) { return int64_t{r.ar}; }},
+    {"B", [](const MC6809_REGS& r) { return int64_t{r.br}; }},
+    {"D", [](const MC6809_REGS& r) { return int64_t{r.ar} << 8 | r.br; }},
+    {"X", [](const MC6809_REGS& r) { return int64_t{r.xr}; }},
+    {"Y", [](const MC6809_REGS& r) { return int64_t{r.yr}; }},
+    {"U", [](const MC6809_REGS& r) { return int64_t{r.ur}; }},
+    {"S", [](const MC6809_REGS& r) { return int64_t{r.sr}; }},
+    {"PC", [](const MC6809_REGS& r) { return int64_t{r.pc}; }},
+    {"DP", [](const MC6809_REGS& r) { return int64_t{r.dp}; }},
+    {"CC", [](const MC6809_REGS& r) { return int64_t{r.cc}; }},
 };
 
 bool name_char(char c, bool first) {
@@ -37,7 +41,7 @@ class parser {
 public:
     explicit parser(std::string_view text) : t_(text) { mc6809_GetRegs(&regs_); }
 
-    bool whole(long& value, std::string& error) {
+    bool whole(int64_t& value, std::string& error) {
         value = logical_or();
         skip();
         if (error_.empty() && p_ != t_.size())
@@ -51,6 +55,16 @@ private:
     size_t p_ = 0;
     std::string error_;
     MC6809_REGS regs_{};
+    int depth_ = 0;
+
+    // Counts a level of nesting for as long as it lives.
+    struct level {
+        parser& p;
+        explicit level(parser& owner) : p(owner) { ++p.depth_; }
+        ~level() { --p.depth_; }
+        bool too_deep() const { return p.depth_ > kMaxDepth; }
+    };
+    int64_t overflow() { return fail("overflow: the value leaves 64 bits"); }
 
     void skip() {
         while (p_ < t_.size() && std::isspace(static_cast<unsigned char>(t_[p_]))) ++p_;
@@ -61,29 +75,29 @@ private:
         p_ += s.size();
         return true;
     }
-    long fail(const std::string& why) {
+    int64_t fail(const std::string& why) {
         if (error_.empty()) error_ = why;
         return 0;
     }
 
-    long logical_or() {
-        long v = logical_and();
+    int64_t logical_or() {
+        int64_t v = logical_and();
         while (take("||")) {
-            const long w = logical_and();
+            const int64_t w = logical_and();
             v = (v || w) ? 1 : 0;
         }
         return v;
     }
-    long logical_and() {
-        long v = comparison();
+    int64_t logical_and() {
+        int64_t v = comparison();
         while (take("&&")) {
-            const long w = comparison();
+            const int64_t w = comparison();
             v = (v && w) ? 1 : 0;
         }
         return v;
     }
-    long comparison() {
-        const long v = bits();
+    int64_t comparison() {
+        const int64_t v = bits();
         if (take("==")) return v == bits();
         if (take("!=")) return v != bits();
         if (take("<=")) return v <= bits();
@@ -92,8 +106,8 @@ private:
         if (take(">")) return v > bits();
         return v;
     }
-    long bits() {
-        long v = sum();
+    int64_t bits() {
+        int64_t v = sum();
         for (;;) {
             skip();
             if (t_.substr(p_, 2) == "&&" || t_.substr(p_, 2) == "||") return v;
@@ -103,29 +117,43 @@ private:
             else return v;
         }
     }
-    long sum() {
-        long v = unary();
+    int64_t sum() {
+        int64_t v = unary();
         for (;;) {
-            if (take("+")) v += unary();
-            else if (take("-")) v -= unary();
-            else return v;
+            int64_t w = 0;
+            if (take("+")) {
+                if (__builtin_add_overflow(v, unary(), &w)) return overflow();
+            } else if (take("-")) {
+                if (__builtin_sub_overflow(v, unary(), &w)) return overflow();
+            } else {
+                return v;
+            }
+            v = w;
         }
     }
-    long unary() {
-        if (take("-")) return -unary();
+    int64_t unary() {
+        const level l(*this);
+        if (l.too_deep()) return fail("expression too deep");
+        if (take("-")) {
+            int64_t v = 0;
+            if (__builtin_sub_overflow(int64_t{0}, unary(), &v)) return overflow();
+            return v;
+        }
         if (take("!")) return unary() == 0;
         if (take("~")) return ~unary() & 0xFFFF;
         return primary();
     }
-    long primary() {
+    int64_t primary() {
         skip();
+        const level l(*this);
+        if (l.too_deep()) return fail("expression too deep");
         if (take("(")) {
-            const long v = logical_or();
+            const int64_t v = logical_or();
             if (!take(")")) return fail("a \")\" is missing");
             return v;
         }
         if (take("[")) {
-            const long a = logical_or();
+            const int64_t a = logical_or();
             if (!take("]")) return fail("a \"]\" is missing");
             if (take(".w") || take(".W")) return peek_word(static_cast<int>(a));
             return peek(static_cast<int>(a));
@@ -140,8 +168,8 @@ private:
         if (p_ < t_.size() && name_char(t_[p_], true)) return name();
         return number(16);
     }
-    long number(int base) {
-        long v = 0;
+    int64_t number(int base) {
+        int64_t v = 0;
         const char* first = t_.data() + p_;
         const auto [end, ec] = std::from_chars(first, t_.data() + t_.size(), v, base);
         if (ec != std::errc() || end == first) return fail("a number is expected at \"" + std::string(t_.substr(p_)) + "\"");
@@ -150,7 +178,7 @@ private:
         return v;
     }
     // A register, else a symbol, else hex digits.
-    long name() {
+    int64_t name() {
         size_t end = p_;
         while (end < t_.size() && name_char(t_[end], end == p_)) ++end;
         const std::string word(t_.substr(p_, end - p_));
@@ -170,7 +198,7 @@ private:
 
 }  // namespace
 
-bool evaluate(std::string_view text, long& value, std::string& error) {
+bool evaluate(std::string_view text, int64_t& value, std::string& error) {
     if (text.find_first_not_of(" \t") == std::string_view::npos) {
         error = "a value is missing";
         return false;

@@ -3,13 +3,15 @@
 // arithmetic, comparisons and && || for conditions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace dbg {
 
-// False with `error` set when the text is not one whole expression.
-bool evaluate(std::string_view text, long& value, std::string& error);
+// False with `error` set when the text is not one whole expression, nests
+// too deep or overflows 64 bits.
+bool evaluate(std::string_view text, int64_t& value, std::string& error);
 
 // A count in decimal, from 1 up to `max`; false for anything else.
 bool parse_count(std::string_view text, long max, long& count);

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
+
+#include "debugger/debugger.h"
 
 #ifdef TO7_HAVE_LIBEDIT
 #include <editline/readline.h>
@@ -39,6 +42,28 @@ std::optional<std::string> take_line() {
     return line;
 }
 
+// What is read, a line at most DBG_LINE_MAX characters long: the rest of a
+// longer one is dropped as it comes, so that endless input without a line
+// end (/dev/zero) never grows the memory.
+bool loc_skipping = false;
+void take_input(std::string_view chunk) {
+    if (loc_skipping) {
+        const size_t end = chunk.find('\n');
+        if (end == std::string_view::npos)
+            return;
+        loc_skipping = false;
+        std::printf("a line longer than %d characters, skipped\n", DBG_LINE_MAX);
+        chunk.remove_prefix(end + 1);
+    }
+    loc_pending.append(chunk);
+    const size_t last = loc_pending.rfind('\n');
+    const size_t tail = last == std::string::npos ? 0 : last + 1;
+    if (loc_pending.size() - tail > static_cast<size_t>(DBG_LINE_MAX)) {
+        loc_pending.resize(tail);
+        loc_skipping = true;
+    }
+}
+
 int plain_poll(const char* prompt, std::string& line, int timeout_ms, bool& prompted) {
     if (!prompted && isatty(STDIN_FILENO)) {
         std::fputs(prompt, stdout);
@@ -68,7 +93,7 @@ int plain_poll(const char* prompt, std::string& line, int timeout_ms, bool& prom
         if (n <= 0)
             loc_input_ended = true;
         else
-            loc_pending.append(chunk, static_cast<size_t>(n));
+            take_input(std::string_view(chunk, static_cast<size_t>(n)));
     }
 }
 

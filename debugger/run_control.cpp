@@ -68,7 +68,7 @@ const breakpoint* hit_breakpoint(int address, std::string& error) {
             continue;
         if (b.condition.empty())
             return &b;
-        long v = 0;
+        int64_t v = 0;
         if (!evaluate(b.condition, v, error))
             return &b;
         if (v != 0)
@@ -82,25 +82,34 @@ bool is_return(const uint8_t* b) { return b[0] == OP_RTS || b[0] == OP_RTI || (b
 void debug_fetch(int address, uint8_t* buffer) {
     S.machine.FetchInstr(address, buffer);
     run_mode& m = S.mode;
-    const bool again = S.resuming && address == S.resume_pc && S.pending_vector < 0;
+    // The first instruction of a resume is the one the machine stood
+    // before: a step runs it, whatever stop came before (a frame's end, a
+    // watchpoint, a breakpoint); an interrupt taken first puts the handler's
+    // first instruction in its place.
+    const bool first = S.resuming;
     S.resuming = false;
-    if (!again) {
-        if (m.returning)
-            return stop_before_fetch("returned to " + address_text(address));
-        if (S.pending_vector >= 0) {
-            const int vector = S.pending_vector;
-            S.pending_vector = -1;
-            char text[64];
-            std::snprintf(text, sizeof text, "IRQ: entry through $%04X to ", vector);
-            if (S.catches & CATCH_IRQ)
-                return stop_before_fetch(text + address_text(address));
-        }
+    // Its checks were made at the stop when the stop was before it; and a
+    // step or next runs it even past a breakpoint or catch of its own.
+    const bool checked = first && ((S.pending_vector < 0 && address == S.checked_pc) || m.steps > 0 || m.next);
+    if (!first && m.returning)
+        return stop_before_fetch("returned to " + address_text(address));
+    if (S.pending_vector >= 0) {
+        const int vector = S.pending_vector;
+        S.pending_vector = -1;
+        char text[64];
+        std::snprintf(text, sizeof text, "IRQ: entry through $%04X to ", vector);
+        if (S.catches & CATCH_IRQ)
+            return stop_before_fetch(text + address_text(address));
+    }
+    if (!first) {
         if (m.next && address == m.next_pc && current_s() >= m.next_s)
             return stop_before_fetch("back from the call at " + address_text(address));
         if (m.steps > 0 && --m.steps == 0)
             return stop_before_fetch("step");
         if (m.cycles && mc6809_clock() >= m.cycle_target)
             return stop_before_fetch("cycles run");
+    }
+    if (!checked) {
         std::string error;
         if (const breakpoint* b = hit_breakpoint(address, error)) {
             std::string why = "breakpoint " + std::to_string(b->id) + " at " + address_text(address);
@@ -111,7 +120,6 @@ void debug_fetch(int address, uint8_t* buffer) {
         if (const std::string why = caught(address, buffer); !why.empty())
             return stop_before_fetch(why);
     }
-    S.pending_vector = -1;
     if (m.finish && is_return(buffer) && current_s() >= m.finish_s)
         m.returning = true;
     S.instruction_pc = address;
@@ -221,12 +229,33 @@ void resume() {
     MC6809_REGS r{};
     mc6809_GetRegs(&r);
     S.stopped = false;
-    S.resume_pc = r.pc & 0xFFFF;
-    S.resuming = S.resume_pc == S.checked_pc;
-    S.checked_pc = -1;
+    S.resuming = true;
+    // A PC changed at the prompt is another instruction: its checks are due.
+    if ((r.pc & 0xFFFF) != S.checked_pc)
+        S.checked_pc = -1;
     S.pending_vector = -1;
     S.mode.returning = false;
     update_hooks();
+}
+
+std::string file_name(const std::string& name) {
+    if (S.folder.empty() || name.empty() || name[0] == '/')
+        return name;
+    return S.folder + "/" + name;
+}
+
+bool end_trace() {
+    if (!S.trace)
+        return true;
+    // A full disk often shows only when the last buffer goes out.
+    const bool ok = std::fflush(S.trace) == 0 && !std::ferror(S.trace);
+    const bool closed = std::fclose(S.trace) == 0;
+    S.trace = nullptr;
+    std::fprintf(S.out, ok && closed ? "trace to %s ended\n" : "trace to %s ended: write error\n", S.trace_path.c_str());
+    std::fflush(S.out);
+    if (!(ok && closed))
+        S.trace_failed = true;
+    return ok && closed;
 }
 
 std::string where_now() {
@@ -284,18 +313,23 @@ void dbg_init(std::FILE* out) {
     S.reported = true;
 }
 
-void dbg_detach() {
+bool dbg_detach() {
     S.breakpoints.clear();
     S.watchpoints.clear();
     S.catches = 0;
-    if (S.trace)
-        std::fclose(S.trace);
-    S.trace = nullptr;
+    end_trace();
+    const bool traced = !S.trace_failed;
+    S.trace_failed = false;
     S.mode = run_mode{};
     S.stopped = false;
     S.reported = true;
     update_hooks();
+    return traced;
 }
+
+void dbg_set_folder(const std::string& folder) { S.folder = folder; }
+
+void dbg_set_state_check(std::string (*check)(uint64_t frame)) { S.state_check = check; }
 
 bool dbg_stopped() { return S.stopped; }
 

@@ -63,13 +63,15 @@ struct session {
     unsigned catches = 0;
     std::FILE* trace = nullptr;
     std::string trace_path;
+    bool trace_failed = false;  // a trace of this session did not reach its file whole
+    std::string folder;  // relative names start here, when set
+    std::string (*state_check)(uint64_t frame) = nullptr;
 
     run_mode mode;
     // A stop before an instruction has made that instruction's checks: a
     // resume from it, PC unmoved, lets its first fetch through once.
     int checked_pc = -1;
-    bool resuming = false;
-    int resume_pc = 0;
+    bool resuming = false;   // the next fetch is the first of a resume
     int instruction_pc = 0;  // the instruction running now, for the watchpoints' report
     int pending_vector = -1; // an interrupt entry just made, for the next fetch
 
@@ -85,6 +87,12 @@ void update_hooks();
 void stop_before_fetch(const std::string& why);
 void stop_after_instruction(const std::string& why);
 void resume();
+// A file name of a command as the host means it.
+std::string file_name(const std::string& name);
+// Closes the trace: false, said and remembered, when it did not reach its
+// file whole.
+bool end_trace();
+
 // "frame F line L cycle C" of the machine where it stands.
 std::string where_now();
 void report_stop();

@@ -24,38 +24,64 @@ inline to7_file to7_open(const char* name, const char* mode) { return to7_file(s
 // Why to7_open_regular gave no stream.
 enum class to7_open_failure { none, missing, cannot_open, not_regular };
 
+// The stream of a descriptor opened without waiting, once it is known to be
+// a regular file; the descriptor is closed on any failure.
+inline to7_file to7_regular_stream(int fd, const char* mode, to7_open_failure* failure) {
+    to7_open_failure why = to7_open_failure::cannot_open;
+    std::FILE* f = nullptr;
+    struct stat st {};
+    if (fd < 0)
+        why = to7_open_failure::cannot_open;
+    else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = to7_open_failure::not_regular;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        f = fdopen(fd, mode);
+    if (!f && fd >= 0)
+        close(fd);
+    if (failure)
+        *failure = f ? to7_open_failure::none : why;
+    return to7_file(f);
+}
+
 // An existing regular file opened to read ("rb", "r") or update ("rb+"),
 // never created. A FIFO would block the open or the first read for ever and
 // a device is nobody's image: anything but a regular file is refused, and
 // the open itself never waits, in case the name changed after the check.
 inline to7_file to7_open_regular(const char* name, const char* mode, to7_open_failure* failure = nullptr) {
-    const auto fail = [failure](to7_open_failure why) {
-        if (failure)
-            *failure = why;
-        return to7_file();
-    };
     struct stat st {};
-    if (stat(name, &st) != 0)
-        return fail(errno == ENOENT || errno == ENOTDIR ? to7_open_failure::missing : to7_open_failure::cannot_open);
-    if (!S_ISREG(st.st_mode))
-        return fail(to7_open_failure::not_regular);
+    const bool found = stat(name, &st) == 0;
+    if (!found || !S_ISREG(st.st_mode)) {
+        if (failure)
+            *failure = found                                ? to7_open_failure::not_regular
+                       : errno == ENOENT || errno == ENOTDIR ? to7_open_failure::missing
+                                                             : to7_open_failure::cannot_open;
+        return to7_file();
+    }
     const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
-    const int fd = open(name, access | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return fail(to7_open_failure::cannot_open);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail(to7_open_failure::not_regular);
+    return to7_regular_stream(open(name, access | O_NONBLOCK | O_NOCTTY), mode, failure);
+}
+
+// A file to write from its start ("w", "wb"): created, or a regular file
+// emptied. A FIFO would block the open until a reader came, and a device
+// is no file of ours: both are refused (`failure` says so), as is a link
+// to either.
+inline to7_file to7_open_output(const char* name, const char* mode, to7_open_failure* failure = nullptr) {
+    struct stat st {};
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (failure)
+            *failure = to7_open_failure::not_regular;
+        return to7_file();
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = fdopen(fd, mode);
-    if (!f) {
-        close(fd);
-        return fail(to7_open_failure::cannot_open);
-    }
-    if (failure)
-        *failure = to7_open_failure::none;
-    return to7_file(f);
+    // Should the name turn into a FIFO after the check, the open fails at
+    // once; a device ignores the truncation.
+    return to7_regular_stream(open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY, 0666), mode, failure);
+}
+
+// True when `name` exists and is anything but a regular file (a link
+// followed): an output never replaces those.
+inline bool to7_is_special(const char* name) {
+    struct stat st {};
+    return stat(name, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 // Stores the message of a failed to7_open_regular, `extra` (the name, or
@@ -122,28 +148,66 @@ inline bool to7_find_save_target(const char* path, to7_save_target* t) {
     return true;
 }
 
+// A file written whole or not at all, when its writing takes a while (a
+// run's sound): begin() opens a temporary file beside the target, commit()
+// renames it over the old one once every byte reached it. Any failure, or
+// no commit, leaves the previous file as it was and nothing beside it.
+class to7_saving {
+public:
+    to7_saving() = default;
+    to7_saving(const to7_saving&) = delete;
+    to7_saving& operator=(const to7_saving&) = delete;
+    ~to7_saving() { abandon(); }
+
+    // False when `path` is no place for a save, or the file cannot be made.
+    bool begin(const char* path) {
+        abandon();
+        if (!to7_find_save_target(path, &target_))
+            return false;
+        temp_ = target_.path + ".XXXXXX";
+        file_ = to7_open_temp(temp_);
+        if (!file_)
+            return false;
+        // A unique file is made private; a new file is as readable as one a
+        // plain fopen creates, a replaced one keeps its permissions.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fileno(file_.get()), target_.exists ? target_.mode : static_cast<mode_t>(0666 & ~mask));
+        return true;
+    }
+    std::FILE* get() const { return file_.get(); }
+    // `written`: the caller's own writes all succeeded.
+    bool commit(bool written = true) {
+        if (!file_)
+            return false;
+        written = written && !std::ferror(file_.get());
+        if (!to7_close(file_) || !written || std::rename(temp_.c_str(), target_.path.c_str()) != 0) {
+            std::remove(temp_.c_str());
+            temp_.clear();
+            return false;
+        }
+        temp_.clear();
+        return true;
+    }
+    void abandon() {
+        if (file_)
+            file_.reset();
+        if (!temp_.empty())
+            std::remove(temp_.c_str());
+        temp_.clear();
+    }
+
+private:
+    to7_save_target target_;
+    std::string temp_;
+    to7_file file_;
+};
+
 // Writes a file whole or not at all: write(FILE*) fills a temporary file
 // beside it (false on an error of its own), which is renamed over the old
-// one once every byte reached it. Any failure leaves the previous file as
-// it was and nothing beside it.
+// one once every byte reached it.
 template <typename F>
 bool to7_save_file(const char* path, F write) {
-    to7_save_target target;
-    if (!to7_find_save_target(path, &target))
-        return false;
-    std::string temp = target.path + ".XXXXXX";
-    to7_file f = to7_open_temp(temp);
-    if (!f)
-        return false;
-    // A unique file is made private; a new file is as readable as one a
-    // plain fopen creates, a replaced one keeps its permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fileno(f.get()), target.exists ? target.mode : static_cast<mode_t>(0666 & ~mask));
-    const bool written = write(f.get()) && !std::ferror(f.get());
-    if (!to7_close(f) || !written || std::rename(temp.c_str(), target.path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    to7_saving save;
+    return save.begin(path) && save.commit(write(save.get()));
 }

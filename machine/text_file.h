@@ -1,7 +1,8 @@
 // The reading rules of the program's own text files (key mappings,
-// settings, start-up commands, help): pieces of at most 511 characters, each
-// cut at its first line feed and carriage return, and decimal values that
-// never overflow.
+// settings, start-up commands, help): lines of at most 511 characters, each
+// cut at its first carriage return, the rest of a longer line skipped (its
+// tail is no line of its own, so a long comment never ends in a setting or
+// a command), and decimal values that never overflow.
 #pragma once
 
 #include <climits>
@@ -13,12 +14,31 @@
 
 inline constexpr int TO7_LINE_PIECE = 512;  // with the terminator
 
-// Calls on_line(char* line) for every piece of an open file.
+// The next line of an open file, without its line end, in `line` of `size`
+// bytes: the rest of a longer line is read past, `cut` set. False at the
+// end of the file.
+inline bool to7_read_line(std::FILE* f, char* line, size_t size, bool* cut = nullptr) {
+    size_t n = 0;
+    bool over = false;
+    int c;
+    while ((c = std::getc(f)) != EOF && c != '\n') {
+        if (n + 1 < size)
+            line[n++] = static_cast<char>(c);
+        else
+            over = true;
+    }
+    line[n] = '\0';
+    if (cut)
+        *cut = over;
+    return c != EOF || n > 0;
+}
+
+// Calls on_line(char* line) for every line of an open file, cut at its
+// first carriage return.
 template <typename F>
 void to7_read_lines(std::FILE* f, F on_line) {
     char line[TO7_LINE_PIECE];
-    while (std::fgets(line, sizeof line, f)) {
-        line[std::strcspn(line, "\n")] = '\0';
+    while (to7_read_line(f, line, sizeof line)) {
         line[std::strcspn(line, "\r")] = '\0';
         on_line(line);
     }

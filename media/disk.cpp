@@ -82,7 +82,7 @@ void InitDisk() {
         }
     }
     for (int d = 0; d < DISK_DRIVES; ++d) {
-        disk[d] = disk_drive{DISK_EMPTY, DISK_MODE_READ, {}};
+        disk[d] = disk_drive{DISK_EMPTY, DISK_MODE_READ, {}, {}};
         disk_path[d].clear();
     }
 }
@@ -120,6 +120,7 @@ int to7_LoadDisk(int drive, const char* name) {
     std::snprintf(disk[drive].filename, sizeof disk[drive].filename, "%s", filename);
     disk[drive].kind = DISK_IMAGE;
     disk[drive].mode = mode;
+    disk_choose_layout(drive);
     return 0;
 }
 
@@ -138,18 +139,30 @@ int to7_DiskFaces(const char* filename) {
     return facts.sap_header ? 1 : fd_faces(facts.size);
 }
 
-disk_layout disk_image_layout(int drive) {
+void disk_choose_layout(int drive) {
     const image_facts facts = examine(disk_path[drive].c_str());
+    disk_layout& l = disk[drive].layout;
+    l = {false, 0, 0, false};
     if (facts.sap_header)
-        return {false, 0};
+        return;
     switch (fd_faces(facts.size)) {
     case 1:
-        return {true, 0};
+        l = {true, 0, facts.size, false};
+        break;
     case 2:
-        return {true, (drive & 1) * FD_FACE_SIZE};
+        l = {true, (drive & 1) * FD_FACE_SIZE, facts.size, false};
+        break;
     default:
-        return {false, 0};  // a file changed since: its records will not match
+        l.lost = true;  // changed since it was checked
+        break;
     }
+}
+
+disk_layout disk_image_layout(int drive) {
+    disk_layout& l = disk[drive].layout;
+    if (l.raw && !l.lost && examine(disk_path[drive].c_str()).size != l.size)
+        l.lost = true;
+    return l;
 }
 
 int to7_SetDiskMode(int drive, int mode) {

@@ -140,6 +140,8 @@ int read_raw_sector(const request& r, long face_offset, sap_sector& plain) {
 
 int read_image_sector(const request& r, sap_sector& plain) {
     const disk_layout layout = disk_image_layout(r.drive);
+    if (layout.lost)
+        return ST_BAD_RECORD;
     if (layout.raw)
         return read_raw_sector(r, layout.face_offset, plain);
     sap_record record{};
@@ -190,19 +192,18 @@ int write_sector(const request& r) {
         std::copy(plain.begin(), plain.end(), data.begin());
         return to7_DirectWriteSector(r.drive, r.track, r.sector, 1, data.data());
     }
-    case DISK_IMAGE:
+    case DISK_IMAGE: {
         // Sector 0 would land on the previous track's last record, or on the
         // signature for track 0.
-        if (r.sector == 0)
+        const disk_layout layout = disk_image_layout(r.drive);
+        if (r.sector == 0 || layout.lost)
             return ST_BAD_RECORD;
-        if (const disk_layout layout = disk_image_layout(r.drive); layout.raw)
-            return write_raw_sector(disk_path[r.drive].c_str(), layout.face_offset + fd_offset(0, r.track, r.sector),
-                                    plain)
-                       ? ST_OK
-                       : ST_BAD_RECORD;
-        return write_record(disk_path[r.drive].c_str(), sap_make_record(r.track, r.sector, plain))
-                   ? ST_OK
-                   : ST_BAD_RECORD;
+        const bool written =
+            layout.raw
+                ? write_raw_sector(disk_path[r.drive].c_str(), layout.face_offset + fd_offset(0, r.track, r.sector), plain)
+                : write_record(disk_path[r.drive].c_str(), sap_make_record(r.track, r.sector, plain));
+        return written ? ST_OK : ST_BAD_RECORD;
+    }
     default:
         return ST_RANGE;
     }
@@ -236,7 +237,11 @@ int format_track(int drive, int track, const std::array<uint8_t, SAP_SECTORS>& i
     }
     case DISK_IMAGE:
         // The image is formatted whole, on the first track's turn.
-        return track > 0 || format_image(disk_path[drive], disk_image_layout(drive)) ? ST_OK : ST_BAD_RECORD;
+        if (track > 0)
+            return ST_OK;
+        if (const disk_layout layout = disk_image_layout(drive); !layout.lost && format_image(disk_path[drive], layout))
+            return ST_OK;
+        return ST_BAD_RECORD;
     default:
         return ST_RANGE;
     }

@@ -101,7 +101,9 @@ std::vector<uint8_t> to7_EncodeState() {
     return out;
 }
 
-int to7_DecodeState(const uint8_t* data, size_t size) {
+namespace {
+
+int decode_state(const uint8_t* data, size_t size, std::string (*accept)(uint64_t frame)) {
     if (!to7_alive)
         return refuse(kNoMachine);
     if (size < sizeof TO7_STATE_MAGIC || std::memcmp(data, TO7_STATE_MAGIC, sizeof TO7_STATE_MAGIC) != 0)
@@ -124,12 +126,20 @@ int to7_DecodeState(const uint8_t* data, size_t size) {
         return refuse(kOtherRoms);
     if (s.pages[PAGE_CART] >= (mem.cart.nbank > 0 ? mem.cart.nbank : 1))
         return refuse(kDamaged);
+    if (accept) {
+        if (const std::string why = accept(s.target_clock / TO7_CYCLES_PER_FRAME); !why.empty())
+            return refuse(why.c_str());
+    }
     k7_tape tape{};
     if (!open_media(s, &tape))
         return 0;
     state_apply(s, std::move(tape));
     return 1;
 }
+
+}  // namespace
+
+int to7_DecodeState(const uint8_t* data, size_t size) { return decode_state(data, size, nullptr); }
 
 int to7_SaveState(const char* path) {
     const std::vector<uint8_t> bytes = to7_EncodeState();
@@ -141,7 +151,9 @@ int to7_SaveState(const char* path) {
     return saved ? 1 : ErrorMessage(ERR_OPEN, nullptr);
 }
 
-int to7_LoadState(const char* path) {
+int to7_LoadState(const char* path) { return to7_LoadStateIf(path, nullptr); }
+
+int to7_LoadStateIf(const char* path, std::string (*accept)(uint64_t frame)) {
     to7_open_failure why{};
     to7_file f = to7_open_regular(path, "rb", &why);
     if (!f)
@@ -156,5 +168,5 @@ int to7_LoadState(const char* path) {
     }
     if (std::ferror(f.get()))
         return ErrorMessage(ERR_OPEN, nullptr);
-    return to7_DecodeState(bytes.data(), bytes.size());
+    return decode_state(bytes.data(), bytes.size(), accept);
 }

@@ -38,3 +38,7 @@ void to7_SetTypingHooks(to7_typing (*get)(), void (*set)(const to7_typing&));
 // one is whole. 1 on success, 0 with the reason in to7_error_msg.
 int to7_SaveState(const char* path);
 int to7_LoadState(const char* path);
+// As to7_LoadState, and `accept` (null for none) is asked about the state's
+// frame count before anything changes: empty to take the state, else the
+// reason it is refused, which becomes the message.
+int to7_LoadStateIf(const char* path, std::string (*accept)(uint64_t frame));

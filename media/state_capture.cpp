@@ -98,6 +98,8 @@ void state_apply(const machine_state& s, k7_tape tape) {
         disk[d].mode = s.drives[d].mode;
         disk_path[d] = s.drives[d].name;
         std::snprintf(disk[d].filename, sizeof disk[d].filename, "%s", s.drives[d].name.c_str());
+        if (disk[d].kind == DISK_IMAGE)
+            disk_choose_layout(d);
     }
     // The picture as the video RAM and the border register now make it.
     RedrawScreen();

@@ -519,4 +519,22 @@ TEST_F(DebuggerWindow, CommandsRunTheMachineAndPauseBreaksIn) {
     EXPECT_EQ(program->wait_for(30s), 0) << program->err();
 }
 
+// The program's debugger is the runner's: at the start as after any stop,
+// a step runs exactly one instruction, and `s 3` three.
+class DebuggerStepWindow : public DebuggerWindow {
+protected:
+    void prepare() override {
+        DebuggerWindow::prepare();
+        std::ofstream(dir.path / "commands.txt") << "s\nregs\ns 3\nregs\nq\n";
+    }
+};
+
+TEST_F(DebuggerStepWindow, EachStepRunsOneInstruction) {
+    ASSERT_EQ(program->wait_for(60s), 0) << program->out() << program->err();
+    const std::string out = program->out();
+    const size_t first = out.find("S=9F00 DP=00 CC=58 -F-IN--- PC=E804");  // LDS #9F00 run
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("PC=E80D", first), std::string::npos) << out;  // CLR, CLR, LDD
+}
+
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(KbdFile, LinesSetTheSlotsTheyNameAndEveryOtherSlotTakesItsDefault) {
         {"no equals sign", "A 67\n", {}},
         {"unknown names", "AA=1\nL_=2\nQ_A=3\n=4\n", {}},
         {"selects and starts are stored too", "SELECT=3\nR_START=4\n", {{0, 8, 3}, {2, 9, 4}}},
-        {"a long line is read in pieces of 511", long_piece + "A=7\n", {{0, 7, 7}}},
+        {"the tail of a line past 511 characters is skipped", long_piece + "A=7\nB=8\n", {{0, 5, 8}}},
+        {"a long comment never ends in a mapping", "#" + std::string(510, 'x') + "A=7\n", {}},
     };
     for (const auto& c : cases) {
         // Whatever the live mappings held before, the file and the defaults decide.

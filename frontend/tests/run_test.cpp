@@ -35,8 +35,10 @@ TEST(RunFile, LinesNamesAndCommands) {
         {"x=A=B\r\n", "X", "A=B\n"},
         {"#c=RUN\n", "#c", nullptr},
         {"nothing here\n", "nothing here", nullptr},
-        // The second piece of a long line names the tail of the long name.
-        {long_line, "NNNNNNNNNTAIL", "RUN\"\"\n"},
+        // The tail of a line longer than 511 characters is no line of its own.
+        {long_line, "NNNNNNNNNTAIL", nullptr},
+        {"#" + std::string(510, 'x') + "DEMO=EXEC\"\"\nnext=RUN\n", "DEMO", nullptr},
+        {"#" + std::string(510, 'x') + "DEMO=EXEC\"\"\nnext=RUN\n", "next", "RUN\n"},
         {"last=NO LINE FEED", "LAST", "NO LINE FEED\n"},
         // The escape of a line feed is typed as one, and not doubled at the end.
         {"demo=LOADM\"\",,R\\n\n", "demo", "LOADM\"\",,R\n"},

@@ -120,6 +120,16 @@ TEST_F(Frontend, BinaryJunkInASettingsFileIsReadPast) {
     EXPECT_EQ(THOM.thom_view_fps, 1);
 }
 
+// A long comment's tail is no setting: the rest of a line past 511
+// characters is skipped, and the next line still counts.
+TEST_F(Frontend, TheTailOfAnOverLongLineIsNoSetting) {
+    write_text(dir.file("set") / "long.set", "#" + std::string(510, 'x') + "thom_k7_writable=1\nthom_view_fps=1\n");
+    thom_default_settings();
+    EXPECT_EQ(thom_load_file_settings((dir.file("set") / "long.set").c_str()), 0);
+    EXPECT_EQ(THOM.thom_k7_writable, 0);
+    EXPECT_EQ(THOM.thom_view_fps, 1);
+}
+
 TEST_F(Frontend, SettingsFileNamesTheBasicVersionWithoutApplyingIt) {
     to7_LoadMemo7((dir.file("memo7") / "basic128.m7").c_str());
     write_text(dir.file("set") / "x.set", "thom_basic_128=0\nthom_view_fps=1\n");

@@ -122,6 +122,30 @@ TEST_F(RawDisk, WritesLandInTheirFaceOnly) {
     EXPECT_EQ(run(WriteSector, 1, 7, 3), 0x04) << "a write that fails is reported";
 }
 
+// The layout is the one chosen at insertion: a two-face image cut to one
+// face while mounted never serves face 0 as drive 1's, nor takes drive 1's
+// writes into face 0; it fails from then on, even grown back.
+TEST_F(RawDisk, AnImageThatNoLongerMatchesItsLayoutFails) {
+    const std::string path = image("shrinks.fd", raw_image(2));
+    ASSERT_EQ(to7_SetDiskMode(0, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
+    ASSERT_EQ(to7_SetDiskMode(1, DISK_MODE_READ_WRITE), DISK_MODE_READ_WRITE);
+    ASSERT_EQ(to7_InsertDisk(0, path.c_str()), 0);
+    ASSERT_EQ(run(ReadSector, 1, 2, 3), 0x00);
+    std::filesystem::resize_file(path, FD_FACE_SIZE);
+    const std::vector<uint8_t> cut = read_file(path);
+    for (int drive : {0, 1}) {
+        EXPECT_EQ(run(ReadSector, drive, 2, 3), 0x04) << drive;
+        EXPECT_EQ(run(WriteSector, drive, 2, 3), 0x04) << drive;
+        EXPECT_EQ(run(FormatDrive, drive, 0, 0), 0x04) << drive;
+    }
+    EXPECT_EQ(read_file(path), cut);
+    write_file(path, raw_image(2));
+    EXPECT_EQ(run(ReadSector, 1, 2, 3), 0x04) << "from then on";
+    ASSERT_EQ(to7_InsertDisk(0, path.c_str()), 0);
+    EXPECT_EQ(run(ReadSector, 1, 2, 3), 0x00) << "until inserted again";
+    EXPECT_TRUE(buffer_holds(1, 2, 3));
+}
+
 TEST_F(RawDisk, ReadOnlyRawImageRefusesWrites) {
     const std::string path = image("ro.fd", raw_image(1));
     ASSERT_EQ(to7_LoadDisk(0, path.c_str()), 0);

@@ -326,7 +326,7 @@ void run_pass(asm_context& c, int pass, bool final_pass, const std::string& path
     c.file = path;
     c.line = 0;
     if (!text) {
-        if (final_pass) c.res->errors.push_back(path + ": cannot open file");
+        if (final_pass) c.res->errors.push_back(asm_cannot_load(path, path + ": cannot open file"));
         return;
     }
     if (asm_expand(c, static_cast<int64_t>(text->size()))) run_lines(c, source_of(c, path, *text).main);
@@ -608,6 +608,13 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
     }
 }
 
+std::string asm_cannot_load(const std::string& path, const std::string& otherwise) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > ASM_MAX_FILE && !ec)
+        return path + ": larger than " + std::to_string(ASM_MAX_FILE) + " bytes, the bound of a source file";
+    return otherwise;
+}
+
 const std::string* asm_load(asm_context& c, const std::string& path) {
     auto it = c.file_cache.find(path);
     if (it != c.file_cache.end()) return &it->second;
@@ -659,7 +666,7 @@ std::string stem(std::string_view name) {
 void asm_include(asm_context& c, const std::string& path) {
     const std::string* text = asm_load(c, path);
     if (!text) {
-        asm_error(c, "cannot open " + path);
+        asm_error(c, asm_cannot_load(path, "cannot open " + path));
         return;
     }
     include_lines(c, path, source_of(c, path, *text).main, text->size());

@@ -267,7 +267,7 @@ void include_binary(asm_context& c, std::string_view operand) {
     if (path.empty()) return;
     const std::string* data = asm_load(c, path);
     if (!data) {
-        asm_error(c, "cannot open " + path);
+        asm_error(c, asm_cannot_load(path, "cannot open " + path));
         return;
     }
     for (char ch : *data) {

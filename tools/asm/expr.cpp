@@ -64,6 +64,8 @@ struct parser {
     asm_value number();
 };
 
+constexpr const char* kOverflow = "overflow: the value leaves 64 bits";
+
 int digit_value(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
@@ -218,6 +220,10 @@ asm_value parser::unary() {
         }
         asm_value v = unary();
         --depth;
+        if (op == '-' && v.known && v.v == std::numeric_limits<int64_t>::min()) {
+            fail(kOverflow);
+            return {};
+        }
         if (op == '-') v.v = wrap(0 - static_cast<uint64_t>(v.v));
         if (op == '~') v.v = ~v.v;
         if (op == '!') v.v = v.v == 0;
@@ -286,7 +292,7 @@ bool match_op(parser& p, int level, char& op) {
 bool parser::apply(char op, asm_value& left, const asm_value& right, size_t from) {
     bool known = left.known && right.known;
     int64_t a = left.v, b = right.v, r = 0;
-    auto ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    const auto ua = static_cast<uint64_t>(a);
     switch (op) {
     case 'o': r = (a != 0 || b != 0) ? 1 : 0; break;
     case 'a': r = (a != 0 && b != 0) ? 1 : 0; break;
@@ -299,9 +305,19 @@ bool parser::apply(char op, asm_value& left, const asm_value& right, size_t from
     case '|': r = a | b; break;
     case '^': r = a ^ b; break;
     case '&': r = a & b; break;
-    case '+': r = wrap(ua + ub); break;
-    case '-': r = wrap(ua - ub); break;
-    case '*': r = wrap(ua * ub); break;
+    case '+':
+    case '-':
+    case '*': {
+        // A value that leaves 64 bits is no value: an error, not a wrap.
+        const bool over = op == '+' ? __builtin_add_overflow(a, b, &r)
+                          : op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                      : __builtin_mul_overflow(a, b, &r);
+        if (over && known) {
+            fail(kOverflow, from);
+            return false;
+        }
+        break;
+    }
     case 'L':
     case 'R':
         if (known && (b < 0 || b > 63)) {

@@ -270,6 +270,9 @@ void asm_define(asm_context& c, std::string_view name, asm_value v, bool is_set)
 std::vector<asm_symbol_entry> asm_collect_symbols(const asm_context& c);
 // Contents of a file, read once per run; nullptr when it cannot be read.
 const std::string* asm_load(asm_context& c, const std::string& path);
+// The message for a file asm_load gave nothing for: its size bound when it
+// is over it, else `otherwise`.
+std::string asm_cannot_load(const std::string& path, const std::string& otherwise);
 void asm_include(asm_context& c, const std::string& path);
 // Assembles the part `name` of the current container file; false when it has none of that name.
 bool asm_include_part(asm_context& c, std::string_view name);

@@ -14,14 +14,12 @@ namespace {
 constexpr size_t kMaxImage = FD_DISK_SIZE + 1;
 
 bool read_all(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    to7_file f = to7_open(path.c_str(), "rb");
-    struct stat st {};
-    if (!f || fstat(fileno(f.get()), &st) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
+    // A FIFO would block the open for ever, and a device is no image.
+    to7_open_failure why{};
+    errno = 0;
+    to7_file f = to7_open_regular(path.c_str(), "rb", &why);
+    if (!f) {
+        error = why == to7_open_failure::not_regular ? "not a regular file" : std::strerror(errno ? errno : ENOENT);
         return false;
     }
     bytes.resize(kMaxImage);

@@ -1,8 +1,10 @@
 // to7-disk: disk images between the SAP format and raw .fd sectors.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +37,54 @@ int fail(const std::string& what, const std::string& why) {
     return 1;
 }
 
+// What a name reaches: an existing file by its device and inode, so that
+// links and other spellings meet; a new one by its full path.
+std::string identity(const std::string& name) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0)
+        return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(name, ec);
+    return ec ? "name " + name : "name " + full.string();
+}
+
+// Two outputs that are one file would keep only the last face written, and
+// an output that is the input would be overwritten by its own conversion:
+// found before anything is written. The second name of the pair, or empty.
+std::string same_file(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+    std::vector<std::string> seen;
+    for (const std::string& in : inputs)
+        seen.push_back(identity(in));
+    const size_t input_count = seen.size();
+    for (const std::string& out : outputs) {
+        const std::string id = identity(out);
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (seen[i] == id)
+                return out + (i < input_count ? " is the input " + inputs[i]
+                                              : " is also the output " + outputs[i - input_count]);
+        seen.push_back(id);
+    }
+    return "";
+}
+
+// An output that exists must be a regular file: a save never replaces a
+// FIFO or a device. The first that is not, or empty.
+std::string not_regular(const std::vector<std::string>& outputs) {
+    for (const std::string& out : outputs) {
+        struct stat st {};
+        if (stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return out;
+    }
+    return "";
+}
+
 const char* face_count(size_t n) { return n == 1 ? "one face" : "both faces"; }
 
 int sap_to_fd(const std::vector<std::string>& saps, const std::string& out, bool keep_damaged) {
+    if (const std::string clash = same_file(saps, {out}); !clash.empty())
+        return fail(out, clash + ": nothing written");
+    if (!not_regular({out}).empty())
+        return fail(out, "not a regular file: nothing written");
     std::vector<disk_face> faces(saps.size());
     size_t damaged = 0;
     for (size_t i = 0; i < saps.size(); ++i) {
@@ -70,6 +117,10 @@ int sap_to_fd(const std::vector<std::string>& saps, const std::string& out, bool
 }
 
 int fd_to_sap(const std::string& in, const std::vector<std::string>& saps, int face) {
+    if (const std::string clash = same_file({in}, saps); !clash.empty())
+        return fail(in, clash + ": nothing written");
+    if (const std::string bad = not_regular(saps); !bad.empty())
+        return fail(bad, "not a regular file: nothing written");
     std::vector<disk_face> faces;
     std::string error;
     if (!disk_read_fd(in, faces, error))

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -16,8 +15,10 @@
 #include "cpu/mc6809.h"
 #include "debugger/debugger.h"
 #include "debugger/prompt.h"
+#include "machine/file.h"
 #include "machine/registers.h"
 #include "machine/sound.h"
+#include "machine/text_file.h"
 #include "machine/to7.h"
 #include "machine/video.h"
 #include "media/disk.h"
@@ -69,25 +70,73 @@ void on_interrupt(int) { loc_interrupted = 1; }
 // under --debug. False when there are no more.
 class command_source {
 public:
-    command_source(const runner_options& o) : prompt_(o.debug) {
-        if (!o.debug_script.empty())
-            script_.open(o.debug_script);
+    explicit command_source(const runner_options& o) : prompt_(o.debug), path_(o.debug_script) {
+        // A FIFO would block the run and a folder reads as nothing: only a
+        // regular file is a script.
+        if (!path_.empty())
+            script_ = to7_open_regular(path_.c_str(), "r", &failure_);
     }
-    bool script_opened(const runner_options& o) const { return o.debug_script.empty() || script_.is_open(); }
+    // Why the script does not open, or null.
+    const char* script_error() const {
+        if (path_.empty() || script_)
+            return nullptr;
+        return failure_ == to7_open_failure::not_regular ? "not a regular file" : "cannot be read";
+    }
     bool next(std::string& line) {
-        if (script_.is_open() && std::getline(script_, line)) {
+        std::array<char, DBG_LINE_MAX + 1> text;
+        bool cut = false;
+        while (script_ && to7_read_line(script_.get(), text.data(), text.size(), &cut)) {
+            ++number_;
+            if (cut) {
+                std::printf("%s:%d: a line longer than %d characters, skipped\n", path_.c_str(), number_, DBG_LINE_MAX);
+                continue;
+            }
+            line = text.data();
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             return true;
         }
+        script_.reset();
         return prompt_ && dbg_prompt_poll("(to7) ", line, -1) == 1;
     }
     bool prompting() const { return prompt_; }
 
 private:
-    std::ifstream script_;
     bool prompt_;
+    std::string path_;
+    to7_file script_;
+    to7_open_failure failure_ = to7_open_failure::none;
+    int number_ = 0;
 };
+
+// A drive asked for by two options, or filled by a two-face image as well
+// as named: the run would silently drop one of the images.
+std::string drive_clash(const runner_options& o) {
+    if (o.sap[0].empty() || o.sap[1].empty())
+        return "";
+    for (int drive = 0; drive < 2; ++drive)
+        if (to7_DiskFaces(o.sap[drive].c_str()) == 2)
+            return std::string(drive == 0 ? "--sap " : "--sap1 ") + o.sap[drive] +
+                   " holds both faces and fills both drives: give it alone";
+    return "";
+}
+
+// The frame a state stands at, when a run may go on from it: no later than
+// the last frame and the state to save, nor past what an int counts.
+int loc_last_frame = 0;
+int loc_save_state_frame = -1;
+std::string state_frame_error(uint64_t state_frame) {
+    if (state_frame > static_cast<uint64_t>(INT_MAX))
+        return "the state's frame lies past the frames a run can count";
+    const int f = static_cast<int>(state_frame);
+    if (loc_last_frame < f)
+        return "--frames " + std::to_string(loc_last_frame) + " lies before the loaded state's frame " +
+               std::to_string(f);
+    if (loc_save_state_frame >= 0 && loc_save_state_frame < f)
+        return "--save-state frame " + std::to_string(loc_save_state_frame) + " lies before the loaded state's frame " +
+               std::to_string(f);
+    return "";
+}
 
 void print_dump(const memory_dump& d) {
     for (int offset = 0; offset < d.length; offset += 16) {
@@ -107,12 +156,26 @@ int main(int argc, char** argv) {
     if (!parsed)
         return 2;
     runner_options o = std::move(*parsed);
+    std::string start_folder;
+    {
+        std::error_code ec;
+        start_folder = std::filesystem::current_path(ec).string();
+        if (ec)
+            return fail("the working directory cannot be found", ec.message().c_str());
+    }
     for (std::string* path : {&o.cart, &o.k7, &o.sap[0], &o.sap[1], &o.png, &o.wav, &o.trace, &o.save_state,
                               &o.load_state, &o.debug_script, &o.symbols}) {
         std::error_code ec;
         if (!make_absolute(*path, ec))
             return fail("the working directory cannot be found", ec.message().c_str());
     }
+    // An output that is a FIFO or a device is refused before the run, not
+    // found at its end (or blocking it).
+    for (const std::string* path : {&o.png, &o.wav, &o.trace, &o.save_state})
+        if (!path->empty() && to7_is_special(path->c_str()))
+            return fail(*path, "not a regular file");
+    if (const std::string clash = drive_clash(o); !clash.empty())
+        return usage_error(clash);
     if (!o.dir.empty()) {
         std::error_code ec;
         std::filesystem::current_path(o.dir, ec);
@@ -146,6 +209,12 @@ int main(int argc, char** argv) {
     to7_ColdReset();
     // Built first: a loaded state hands it the typing it was saved with.
     runner_input input(o.keys, o.texts);
+    bool debugging = o.debug || !o.debug_script.empty();
+    // Under the prompt the run lasts until `quit`, unless --frames says; a
+    // script alone leaves the run to its options, 50 frames by default.
+    const int last_frame = o.debug && !o.frames_given ? std::numeric_limits<int>::max() : o.frames;
+    loc_last_frame = last_frame;
+    loc_save_state_frame = o.save_state_frame;
     // Frame numbers go on from the state's, so that --key and --type mean
     // the same frames as in the run that saved it.
     int first_frame = 0;
@@ -153,16 +222,10 @@ int main(int argc, char** argv) {
         if (!to7_LoadState(o.load_state.c_str()))
             return fail(o.load_state, to7_error_msg);
         const uint64_t state_frame = mb.target_clock / TO7_CYCLES_PER_FRAME;
-        if (state_frame > static_cast<uint64_t>(INT_MAX))
-            return fail(o.load_state, "the state's frame lies past the frames a run can count");
-        first_frame = static_cast<int>(state_frame);
         // Frames before the state's never run: asking for them is a mistake.
-        if (o.frames < first_frame)
-            return usage_error("--frames " + std::to_string(o.frames) + " lies before the loaded state's frame " +
-                               std::to_string(first_frame));
-        if (o.save_state_frame >= 0 && o.save_state_frame < first_frame)
-            return usage_error("--save-state frame " + std::to_string(o.save_state_frame) +
-                               " lies before the loaded state's frame " + std::to_string(first_frame));
+        if (const std::string why = state_frame_error(state_frame); !why.empty())
+            return state_frame > static_cast<uint64_t>(INT_MAX) ? fail(o.load_state, why.c_str()) : usage_error(why);
+        first_frame = static_cast<int>(state_frame);
     }
     const auto save_state_at = [&](int frame) {
         return frame != o.save_state_frame || to7_SaveState(o.save_state.c_str());
@@ -176,14 +239,14 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     int frame = first_frame;
 
-    bool debugging = o.debug || !o.debug_script.empty();
     command_source commands(o);
-    if (!commands.script_opened(o))
-        return fail(o.debug_script, "cannot be read");
-    // Under the debugger the run lasts until `quit`, unless --frames says.
-    const int last_frame = debugging && !o.frames_given ? std::numeric_limits<int>::max() : o.frames;
+    if (const char* why = commands.script_error())
+        return fail(o.debug_script, why);
     if (debugging) {
         dbg_init(stdout);
+        // Names in commands mean what they mean on the command line.
+        dbg_set_folder(start_folder);
+        dbg_set_state_check(state_frame_error);
         if (!o.symbols.empty() && !dbg_load_symbols(o.symbols))
             return 1;
         std::signal(SIGINT, on_interrupt);
@@ -194,6 +257,7 @@ int main(int argc, char** argv) {
     auto pace_start = start;
     int pace_first = frame;
     bool mid_frame = false;
+    bool trace_failed = false;  // the debugger's trace did not reach its file whole
     for (;;) {
         if (debugging && dbg_stopped()) {
             std::string line;
@@ -201,8 +265,9 @@ int main(int argc, char** argv) {
                 if (commands.prompting())
                     break;
                 // The script is over: the run goes on as the options say.
-                dbg_detach();
                 debugging = false;
+                if (!dbg_detach())
+                    trace_failed = true;
             } else {
                 const int action = dbg_command(line);
                 if (action == DBG_QUIT)
@@ -252,6 +317,10 @@ int main(int argc, char** argv) {
         }
     }
     dbg_prompt_close();
+    if (debugging && !dbg_detach())
+        trace_failed = true;
+    if (trace_failed)
+        return 1;
     if (!save_state_at(frame))
         return fail(o.save_state, to7_error_msg);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -268,8 +337,9 @@ int main(int argc, char** argv) {
         const uint64_t cycles = mc6809_clock() - first_cycle;
         const double seconds = elapsed.count() > 0 ? elapsed.count() : 1e-9;
         const int run = frame - first_frame;
-        std::printf("%d frames in %.3f s: %.1f frames/s, %.3f emulated MHz, %" PRIu64 " emulated cycles\n", run,
-                    seconds, run / seconds, static_cast<double>(cycles) / seconds / 1e6, cycles);
+        // The machine's real pace is 50 frames a second.
+        std::printf("%d frames in %.3f s: %.1f frames/s, %.1f times real speed, %" PRIu64 " emulated cycles\n", run,
+                    seconds, run / seconds, run / seconds / 50.0, cycles);
     }
     return 0;
 }

@@ -9,11 +9,33 @@
 
 #include "controls/keys.h"
 
-const char* const runner_usage =
-    "usage: to7-headless [--dir DIR] [--cart FILE] [--k7 FILE] [--k7-writable] [--sap FILE] [--sap1 FILE] [--frames N]"
-    " [--key NAME@FRAME[+HOLD]] [--type TEXT@FRAME] [--png FILE] [--wav FILE] [--dump ADDR:LEN]"
-    " [--trace FILE] [--bench] [--save-state FILE@FRAME] [--load-state FILE]"
-    " [--debug] [--debug-script FILE] [--symbols FILE]";
+const char* const runner_usage = "usage: to7-headless [OPTION]...   (--help lists the options)";
+
+// One option a line, with what it does.
+const char* const runner_help =
+    "usage: to7-headless [OPTION]...\n"
+    "Runs the emulated machine without a display, as the program runs it.\n"
+    "  --dir DIR                 the folder of to770.rom, cd90-640.rom and memo7/ (default: here)\n"
+    "  --cart FILE               a MEMO7 cartridge (default: memo7/basic128.m7 when it exists)\n"
+    "  --k7 FILE                 a cassette image, read only\n"
+    "  --k7-writable             let the machine record onto the --k7 tape (a .k7 you may write)\n"
+    "  --sap FILE                a disk image (.sap or .fd) in drive 0; a two-face .fd fills drives 0 and 1\n"
+    "  --sap1 FILE               a disk image in drive 1\n"
+    "  --frames N                run N frames of 1/50 s (default 50; under --debug: until quit)\n"
+    "  --key NAME@FRAME[+HOLD]   press a key before FRAME, held HOLD frames (default 6)\n"
+    "  --type TEXT@FRAME         type TEXT from FRAME on (\\n types a line feed)\n"
+    "  --png FILE                write the last picture as PNG\n"
+    "  --wav FILE                write the sound as WAV, 8-bit mono 44100 Hz\n"
+    "  --dump ADDR:LEN           print LEN bytes of memory from hex ADDR at the end\n"
+    "  --trace FILE              write every instruction run, with the registers\n"
+    "  --bench                   run unpaced and print frames per second and times real speed\n"
+    "  --save-state FILE@FRAME   write the machine's state once FRAME frames have run\n"
+    "  --load-state FILE         start from a saved state (frames go on from its own)\n"
+    "  --debug                   the debugger's prompt, the machine stopped before its first instruction\n"
+    "  --debug-script FILE       run the debugger's commands of FILE, then go on as the options say\n"
+    "  --symbols FILE            the symbols of to7-asm --symbols, for --debug or --debug-script\n"
+    "  --help                    this list\n"
+    "Relative file names start from where the runner is started. Status: 0 done, 1 failed, 2 wrong command line.";
 
 namespace {
 
@@ -136,7 +158,7 @@ bool parse_into(int argc, char** argv, runner_options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help") {
-            std::printf("%s\n", runner_usage);
+            std::printf("%s\n", runner_help);
             std::exit(0);
         }
         if (name == "--bench") {
@@ -167,10 +189,11 @@ bool parse_into(int argc, char** argv, runner_options& o) {
             o.cart = value;
         } else if (name == "--k7") {
             o.k7 = value;
-        } else if (name == "--sap") {
-            o.sap[0] = value;
-        } else if (name == "--sap1") {
-            o.sap[1] = value;
+        } else if (name == "--sap" || name == "--sap1") {
+            std::string& drive = o.sap[name == "--sap1" ? 1 : 0];
+            if (!drive.empty())
+                return fail("a drive asked for twice", name.c_str());
+            drive = value;
         } else if (name == "--png") {
             o.png = value;
         } else if (name == "--wav") {
@@ -238,9 +261,16 @@ bool within_the_run(const runner_options& o) {
 
 }  // namespace
 
+// Options that mean something only with others.
+bool consistent(const runner_options& o) {
+    if (!o.symbols.empty() && !o.debug && o.debug_script.empty())
+        return fail("--symbols names addresses for the debugger: give --debug or --debug-script too", o.symbols.c_str());
+    return true;
+}
+
 std::optional<runner_options> parse_options(int argc, char** argv) {
     runner_options o;
-    if (!parse_into(argc, argv, o) || !within_the_run(o)) {
+    if (!parse_into(argc, argv, o) || !within_the_run(o) || !consistent(o)) {
         std::fprintf(stderr, "%s\n", runner_usage);
         return std::nullopt;
     }

@@ -46,7 +46,8 @@ struct runner_options {
     bool frames_given = false;
 };
 
-extern const char* const runner_usage;
+extern const char* const runner_usage;  // one line, for mistakes
+extern const char* const runner_help;   // every option, for --help
 
 // The options, or nothing after printing what is wrong and the usage line.
 std::optional<runner_options> parse_options(int argc, char** argv);

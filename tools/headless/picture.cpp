@@ -16,9 +16,6 @@ uint8_t widen6(int v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
 }  // namespace
 
 bool write_png(const std::string& path) {
-    to7_file f = to7_open(path.c_str(), "wb");
-    if (!f)
-        return false;
     std::vector<uint8_t> rgb(static_cast<size_t>(TO7_SCREEN_WIDTH) * TO7_SCREEN_HEIGHT * 3);
     for (size_t i = 0; i < static_cast<size_t>(TO7_SCREEN_WIDTH) * TO7_SCREEN_HEIGHT; ++i) {
         const int p = to7_vram[i];
@@ -26,7 +23,8 @@ bool write_png(const std::string& path) {
         rgb[3 * i + 1] = widen6(p >> 5 & 0x3F);
         rgb[3 * i + 2] = widen5(p & 0x1F);
     }
-    if (!to7_write_png(f.get(), rgb.data(), TO7_SCREEN_WIDTH, TO7_SCREEN_HEIGHT))
-        return false;
-    return std::fflush(f.get()) == 0 && !std::ferror(f.get());
+    // Beside, then renamed: a failed write leaves the previous picture whole.
+    return to7_save_file(path.c_str(), [&](std::FILE* f) {
+        return to7_write_png(f, rgb.data(), TO7_SCREEN_WIDTH, TO7_SCREEN_HEIGHT);
+    });
 }

@@ -32,7 +32,7 @@ void traced_fetch(int address, uint8_t* buffer) {
 }  // namespace
 
 bool trace_start(const std::string& path) {
-    trace_file = to7_open(path.c_str(), "w");
+    trace_file = to7_open_output(path.c_str(), "w");  // a FIFO would block the run
     if (!trace_file)
         return false;
     traced_interface = to7_mc6809_interface;

@@ -28,26 +28,22 @@ std::array<uint8_t, HEADER_SIZE> header(uint32_t samples) {
 }  // namespace
 
 bool wave_writer::open(const std::string& path) {
-    file_ = to7_open(path.c_str(), "wb");
     samples_ = 0;
-    if (!file_)
+    if (!save_.begin(path.c_str()))
         return false;
     const auto h = header(0);
-    return std::fwrite(h.data(), 1, h.size(), file_.get()) == h.size();
+    return std::fwrite(h.data(), 1, h.size(), save_.get()) == h.size();
 }
 
 void wave_writer::append(const uint8_t* samples, size_t count) {
-    if (file_)
-        samples_ += static_cast<uint32_t>(std::fwrite(samples, 1, count, file_.get()));
+    if (save_.get())
+        samples_ += static_cast<uint32_t>(std::fwrite(samples, 1, count, save_.get()));
 }
 
 bool wave_writer::close() {
-    if (!file_)
+    std::FILE* f = save_.get();
+    if (!f)
         return false;
     const auto h = header(samples_);
-    const bool ok = std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
-                    std::fwrite(h.data(), 1, h.size(), file_.get()) == h.size() && std::fflush(file_.get()) == 0 &&
-                    !std::ferror(file_.get());
-    file_.reset();
-    return ok;
+    return save_.commit(std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), f) == h.size());
 }

@@ -1,4 +1,6 @@
-// Sound written as a WAV file: 8-bit unsigned, mono, 44100 Hz.
+// Sound written as a WAV file: 8-bit unsigned, mono, 44100 Hz. The file
+// is made beside its name and takes it at close(), so that a write that
+// fails (a full disk) leaves the previous file whole.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,6 @@ public:
     bool close();
 
 private:
-    to7_file file_;
+    to7_saving save_;
     uint32_t samples_ = 0;
 };

@@ -166,6 +166,18 @@ TEST(Errors, BadDefinesAndMissingFiles) {
     EXPECT_EQ(r.errors, (std::vector<std::string>{"/nonexistent/none.asm: cannot open file"}));
 }
 
+// A file over the bound says so, rather than that it does not open.
+TEST(Errors, AFileOverTheSizeBoundSaysTheBound) {
+    std::string dir = scratch_dir("big");
+    write_text(dir + "/big.asm", std::string(1048577, '*'));
+    write_text(dir + "/main.asm", "        INCLUDE big.asm\n");
+    const std::string said = ": larger than 1048576 bytes, the bound of a source file";
+    EXPECT_EQ(asm_AssembleFile(dir + "/big.asm", {}).errors, (std::vector<std::string>{dir + "/big.asm" + said}));
+    const asm_result r = asm_AssembleFile(dir + "/main.asm", {});
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_NE(r.errors.front().find(dir + "/big.asm" + said), std::string::npos) << r.errors.front();
+}
+
 // Random text, random tokens of the language and deep nesting: the assembler
 // must answer, ok or not, without crashing or hanging.
 TEST(Errors, GarbageNeverCrashes) {

@@ -63,4 +63,19 @@ TEST(Expressions, DoubleLessForcesTheFiveBitOffset) {
     }
 }
 
+// The language's values are 64-bit: one that leaves them is an error, not
+// a wrapped value cut to 16 bits with only a warning.
+TEST(Expressions, ArithmeticPast64BitsIsAnOverflow) {
+    const std::string big = "A       EQU $7FFFFFFF\nB       EQU A*A*2\nC       EQU -$80000000*$80000000*2\n";
+    for (const char* line : {"        FDB A*A*A*A\n", "        FDB B+B\n", "        FDB 0-B-B\n",
+                                    "        FDB -C\n", "        FDB C-1\n"}) {
+        const std::string source = big + line;
+        const auto e = assemble_errors(source);
+        ASSERT_FALSE(e.empty()) << source;
+        EXPECT_NE(e.front().find("overflow"), std::string::npos) << e.front();
+    }
+    // Up to the edge, the values hold.
+    EXPECT_EQ(assemble_ok(big + "        FDB B+1-A*A*2,C/$80000000/$80000000\n"), (bytes{0x00, 0x01, 0xFF, 0xFE}));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Runs to7-disk on images made here and checks the files it writes and what it says.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -32,7 +33,8 @@ struct DiskTool : ::testing::Test {
     std::string at(const std::string& name) const { return dir.file(name); }
 
     Result run(const std::string& args) {
-        const std::string cmd = std::string("'") + DISK_TOOL + "' " + args + " >'" + at("out.txt") + "' 2>'" +
+        // Bounded, so that a tool that blocks fails its test instead of hanging it.
+        const std::string cmd = std::string("timeout 60 '") + DISK_TOOL + "' " + args + " >'" + at("out.txt") + "' 2>'" +
                                 at("err.txt") + "'";
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text_of(at("out.txt")), text_of(at("err.txt"))};
@@ -143,6 +145,55 @@ TEST_F(DiskTool, CutSapAndWrongSizesAreRefused) {
         r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("usage: to7-disk"), std::string::npos) << args;
+    }
+}
+
+// An output named twice, reached by two names, or the input itself would
+// lose a face or the input: refused before anything is written.
+TEST_F(DiskTool, AnOutputNamedTwiceOrTheInputIsRefusedUnwritten) {
+    write_file(at("f0.sap"), full_image());
+    write_file(at("f1.sap"), other_image());
+    ASSERT_EQ(run("'" + at("f0.sap") + "' '" + at("f1.sap") + "' '" + at("two.fd") + "'").status, 0);
+    std::filesystem::create_directory(at("sub"));
+    write_file(at("link.sap"), {1, 2, 3});
+    std::filesystem::create_symlink(at("link.sap"), at("alias.sap"));
+    std::filesystem::create_hard_link(at("link.sap"), at("hard.sap"));
+    std::filesystem::create_symlink(at("f0.sap"), at("same.fd"));
+    std::filesystem::create_symlink(at("two.fd"), at("twin.sap"));
+    const auto before = read_file(at("two.fd"));
+    const std::string two = "'" + at("two.fd") + "' ";
+    for (const std::string& args : {
+             two + "'" + at("x.sap") + "' '" + at("x.sap") + "'",
+             two + "'" + at("x.sap") + "' '" + at("sub") + "/../x.sap'",
+             two + "'" + at("link.sap") + "' '" + at("alias.sap") + "'",
+             two + "'" + at("link.sap") + "' '" + at("hard.sap") + "'",
+             two + "'" + at("twin.sap") + "' '" + at("x.sap") + "'",
+             "'" + at("f0.sap") + "' '" + at("same.fd") + "'",
+         }) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("to7-disk: "), std::string::npos) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_FALSE(std::filesystem::exists(at("x.sap"))) << args;
+    }
+    EXPECT_EQ(read_file(at("link.sap")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(read_file(at("two.fd")), before);
+    EXPECT_EQ(read_file(at("f0.sap")), full_image());
+}
+
+// A FIFO never blocks the tool, as input or as output; a folder is no image.
+TEST_F(DiskTool, WhatIsNotARegularFileIsRefusedAtOnce) {
+    write_file(at("a.sap"), full_image());
+    ASSERT_EQ(mkfifo(at("pipe.sap").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(at("pipe.fd").c_str(), 0600), 0);
+    std::filesystem::create_directory(at("folder.sap"));
+    for (const std::string& args : {"'" + at("pipe.sap") + "' '" + at("x.fd") + "'",
+                                   "'" + at("pipe.fd") + "' '" + at("x.sap") + "'",
+                                   "'" + at("folder.sap") + "' '" + at("x.fd") + "'",
+                                   "'" + at("a.sap") + "' '" + at("pipe.fd") + "'"}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1) << args << r.err;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << args << r.err;
     }
 }
 

@@ -2,9 +2,11 @@
 // ours with its symbols, what the commands print, and the run it leaves.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,140 @@ TEST_F(Debugger, SamePictureAndSoundWithAndWithoutIt) {
         EXPECT_EQ(slurp_bytes(tmp.path / (std::string(name) + ".png")), slurp_bytes(tmp.path / "plain.png")) << name;
         EXPECT_EQ(slurp_bytes(tmp.path / (std::string(name) + ".wav")), slurp_bytes(tmp.path / "plain.wav")) << name;
     }
+}
+
+// A step runs one instruction whatever stop came before: the start, a
+// frame's end, a watchpoint, a breakpoint; a count runs that many.
+TEST_F(Debugger, EachStepRunsExactlyOneInstruction) {
+    const run_result o = session("s\nregs\ns 3\nregs\nwa total\nc\nregs\ns\nregs\nd\nfr 1\nregs\ns\nregs\nq\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    expect_in_order(o.out, {"] step\n=> E804", "S=9F00 DP=00 CC=58 -F-IN--- PC=E804",  // LDS #9F00 run
+                            "] step\n=> E80D", "PC=E80D",                                // CLR, CLR, LDD
+                            "] watchpoint 1:", "PC=", "] step", "] frames run", "PC=", "] step", "PC="});
+    // After the watchpoint and after the frame's end, one instruction each.
+    const auto pcs = [&] {
+        std::vector<unsigned> found;
+        for (size_t at = 0; (at = o.out.find("PC=", at)) != std::string::npos; at += 3)
+            found.push_back(static_cast<unsigned>(std::stoul(o.out.substr(at + 3, 4), nullptr, 16)));
+        return found;
+    }();
+    ASSERT_EQ(pcs.size(), 6u) << o.out;
+    EXPECT_NE(pcs[3], pcs[2]) << "the step after the watchpoint ran nothing\n" << o.out;
+    EXPECT_NE(pcs[5], pcs[4]) << "the step after the frame's end ran nothing\n" << o.out;
+    // And from the start, s 3 is three instructions, as three steps are.
+    const run_result three = session("s\ns\ns\nregs\nq\n");
+    expect_in_order(three.out, {"PC=E80A"});
+}
+
+// Nesting without end is refused with a message, not a crashed runner;
+// arithmetic past 64 bits is an error, not a wrapped value.
+TEST_F(Debugger, DeepNestingAndOverflowAreErrors) {
+    // Within a line's bound, far past the nesting's.
+    const std::string deep = std::string(2000, '(') + "1" + std::string(2000, ')');
+    const std::string bytes = std::string(2000, '[') + "0" + std::string(2000, ']');
+    const std::string minus(4000, '-');
+    const run_result o = session("p " + deep + "\np " + bytes + "\np " + minus + "1\nb main if " + deep +
+                                 "\np $7FFFFFFFFFFFFFFF+1\np 0-$7FFFFFFFFFFFFFFF-2\np -(0-$7FFFFFFFFFFFFFFF-1)\n"
+                                 "p $7FFFFFFFFFFFFFFF\np ((((2))))+[0]-[0]\nq\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    expect_in_order(o.out, {"expression too deep", "expression too deep", "expression too deep",
+                            "expression too deep", "overflow", "overflow", "overflow", "$7FFFFFFFFFFFFFFF  9223372036854775807",
+                            "$0002  2"});
+    EXPECT_EQ(o.out.find("breakpoint 1"), std::string::npos) << "a condition too deep is no breakpoint";
+}
+
+// What is not a regular file is refused at once, status 1: a FIFO would
+// block and /dev/zero never end. A line past the bound is refused too.
+TEST_F(Debugger, ScriptsAndSymbolsAreRegularFilesOfBoundedLines) {
+    const fs::path fifo = tmp.path / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string quit = (tmp.path / "quit.txt").string();
+    std::ofstream(quit) << "q\n";
+    for (const std::string& bad : {std::string("/dev/zero"), fifo.string(), tmp.path.string()}) {
+        for (const std::vector<std::string>& given : {std::vector<std::string>{"--debug-script", bad},
+                                                      std::vector<std::string>{"--debug-script", quit, "--symbols", bad}}) {
+            std::vector<std::string> args = {"--dir", DEBUG_DIR, "--bench", "--frames", "5"};
+            args.insert(args.end(), given.begin(), given.end());
+            const run_result o = run(args);
+            EXPECT_EQ(o.status, 1) << bad << o.out << o.err;
+            EXPECT_NE((o.out + o.err).find("not a regular file"), std::string::npos) << bad << o.out << o.err;
+        }
+    }
+    std::ofstream(tmp.path / "long.sym") << "first $0001 x\n" << std::string(100000, 'x') << " $0002 x\n";
+    const run_result o = session("symbols /dev/zero\nsymbols " + fifo.string() + "\ntrace " + fifo.string() +
+                                 "\nsymbols " + (tmp.path / "long.sym").string() + "\n" + std::string(100000, 'p') +
+                                 "\np #1\nq\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    expect_in_order(o.out, {"/dev/zero: not a regular file", fifo.string() + ": not a regular file",
+                            fifo.string() + ": not a regular file", "long.sym:2: not a line of a symbol table",
+                            "script.txt:5: a line longer than 4096 characters, skipped",
+                            "$0001  1"});
+}
+
+// A script that ends without quit, with no --frames, leaves the run to its
+// 50 frames; a `continue` under it ends there too.
+TEST_F(Debugger, AScriptAloneRunsTheDefaultFifty) {
+    std::ofstream(tmp.path / "go.txt") << "c\n";
+    const run_result go = run({"--dir", DEBUG_DIR, "--bench", "--debug-script", (tmp.path / "go.txt").string()});
+    EXPECT_EQ(go.status, 0) << go.err;
+    expect_in_order(go.out, {"the run ends after frame 49"});
+    std::ofstream(tmp.path / "end.txt") << "b addup\nc\n";
+    const fs::path picture = tmp.path / "end.png";
+    const run_result end = run({"--dir", DEBUG_DIR, "--bench", "--debug-script", (tmp.path / "end.txt").string(),
+                                "--png", picture.string()});
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_TRUE(fs::exists(picture)) << "the run ended of itself";
+}
+
+// The debugger's load applies --load-state's checks: a state past the run's
+// end or past the state to save is refused and the machine is untouched.
+TEST_F(Debugger, LoadRefusesAStatePastTheRunsEnd) {
+    const fs::path state = tmp.path / "three.sta";
+    ASSERT_EQ(session("fr 3\nsave " + state.string() + "\nq\n").status, 0);
+    const fs::path saved = tmp.path / "saved.sta";
+    for (const auto& more : {std::vector<std::string>{}, {"--save-state", saved.string() + "@1"}}) {
+        const run_result o = session("load " + state.string() + "\nregs\nq\n", more, more.empty() ? 2 : 10);
+        EXPECT_EQ(o.status, 0) << o.err;
+        expect_in_order(o.out, {"three.sta: not loaded: ", "lies before the loaded state's frame 3", "PC=E800"});
+        EXPECT_EQ(o.out.find("state loaded"), std::string::npos) << o.out;
+    }
+    const run_result later = session("load " + state.string() + "\nc\n", {}, 5);
+    expect_in_order(later.out, {"[frame 3 line 0 cycle 59904] state loaded from", "the run ends after frame 4"});
+}
+
+// A trace that does not reach its file whole fails the run, at quit as at
+// `trace off`.
+TEST_F(Debugger, ATraceCutShortFailsTheRun) {
+    const fs::path trace = tmp.path / "trace.txt";
+    const fs::path file = tmp.path / "cut.txt";
+    std::ofstream(file) << "trace " << trace.string() << "\nfr 3\nq\n";
+    const run_result o = run_program("/bin/sh", {"-c", "ulimit -f 8; exec \"$0\" \"$@\"", RUNNER, "--dir", DEBUG_DIR,
+                                                 "--bench", "--debug-script", file.string()});
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find("ended: write error"), std::string::npos) << o.out;
+    std::ofstream(file) << "trace " << trace.string() << "\nfr 3\ntrace off\nfr 1\nq\n";
+    const run_result off = run_program("/bin/sh", {"-c", "ulimit -f 8; exec \"$0\" \"$@\"", RUNNER, "--dir",
+                                                   DEBUG_DIR, "--bench", "--debug-script", file.string()});
+    EXPECT_EQ(off.status, 1) << off.out << off.err;
+    expect_in_order(off.out, {"ended: write error", "] frames run"});
+}
+
+// $hex is always the number; a bare word is the symbol, which loading the
+// table notes. Relative names in commands start where the runner started.
+TEST_F(Debugger, HexNumbersSymbolsAndFileNames) {
+    std::ofstream(tmp.path / "hex.sym") << "BEEF   $1234  x.asm:1\nADD    $0042  x.asm:2\nloop   $E800  x.asm:3\n";
+    std::ofstream(tmp.path / "script.txt") << "symbols hex.sym\np BEEF\np $BEEF\np 0xBEEF\np ADD\np $ADD\n"
+                                           << "save here.sta\nload script.txt\nq\n";
+    const run_result o = run_program(RUNNER, {"--dir", DEBUG_DIR, "--bench", "--frames", "5", "--debug-script",
+                                              "script.txt"}, tmp.path);
+    ASSERT_EQ(o.status, 0) << o.err;
+    expect_in_order(o.out, {"3 symbols from " + (tmp.path / "hex.sym").string(), "note: the symbol ADD is also a hex number",
+                            "note: the symbol BEEF is also a hex number", "$1234  4660", "$BEEF  48879",
+                            "$BEEF  48879", "$0042  66", "$0ADD  2781", "state saved in here.sta",
+                            // the core's message, in UTF-8
+                            "Erreur: ce fichier n'est pas un \xC3\xA9tat de la machine."});
+    EXPECT_TRUE(fs::exists(tmp.path / "here.sta"));
+    EXPECT_FALSE(fs::exists(fs::path(DEBUG_DIR) / "here.sta"));
 }
 
 }  // namespace

@@ -318,9 +318,25 @@ TEST(Runner, TraceHasOneLinePerInstruction) {
 TEST(Runner, BenchReportsSpeed) {
     const run_result o = run({"--dir", video, "--frames", "30", "--bench"});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(std::regex_search(o.out, std::regex("30 frames in [0-9.]+ s: [0-9.]+ frames/s, [0-9.]+ emulated MHz, "
-                                                    "[0-9]+ emulated cycles")))
+    EXPECT_TRUE(std::regex_search(o.out, std::regex("30 frames in [0-9.]+ s: [0-9.]+ frames/s, [0-9.]+ times real "
+                                                    "speed, [0-9]+ emulated cycles")))
         << o.out;
+}
+
+// --help lists every option on a line of its own, with what it does.
+TEST(Runner, HelpListsEachOptionOnALine) {
+    const run_result o = run({"--help"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const char* option : {"--dir", "--cart", "--k7", "--k7-writable", "--sap", "--sap1", "--frames", "--key",
+                               "--type", "--png", "--wav", "--dump", "--trace", "--bench", "--save-state",
+                               "--load-state", "--debug", "--debug-script", "--symbols", "--help"}) {
+        const std::regex line(std::string("\n  ") + option + "( [A-Z@:.\\[\\]+]+)? +[a-z][^\n]{5,}\n");
+        EXPECT_TRUE(std::regex_search(o.out, line)) << option << "\n" << o.out;
+    }
+    size_t longest = 0;
+    for (size_t at = 0, end; (end = o.out.find('\n', at)) != std::string::npos; at = end + 1)
+        longest = std::max(longest, end - at);
+    EXPECT_LE(longest, 120u) << o.out;
 }
 
 TEST(Runner, ExitStatuses) {
@@ -339,7 +355,8 @@ TEST(Runner, ExitStatuses) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"},
           {"--key", "NOKEY@1"}, {"--key", "A"}, {"--key", "A@1+0"}, {"--type", "RUN"}, {"--dump", "6100"},
-          {"--dump", "10000:1"}, {"stray"}}) {
+          {"--dump", "10000:1"}, {"stray"}, {"--symbols", "x.sym"}, {"--sap", "a.sap", "--sap", "b.sap"},
+          {"--sap1", "a.sap", "--sap1", "b.sap"}}) {
         const run_result o = run(args);
         EXPECT_EQ(o.status, 2) << args[0];
         EXPECT_NE(o.err.find("usage: to7-headless"), std::string::npos) << args[0];
@@ -411,4 +428,63 @@ TEST(Runner, GoneWorkingDirectoryIsReportedNotACrash) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
     EXPECT_NE(slurp(gone.path / "err").find("the working directory cannot be found"), std::string::npos);
+}
+
+// Two options that fill one drive would drop an image without a word: a
+// two-face .fd fills both drives, so it stands alone.
+TEST(Runner, ATwoFaceImageWithASecondDiskIsAUsageError) {
+    scratch tmp;
+    const std::string two = (tmp.path / "two.fd").string(), one = (tmp.path / "one.sap").string();
+    const auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    put(two, std::vector<uint8_t>(2 * 163840, 0xE5));
+    put(one, media_test::full_image());
+    for (const auto& args : {std::vector<std::string>{"--sap", one, "--sap1", two},
+                             std::vector<std::string>{"--sap", two, "--sap1", one}}) {
+        std::vector<std::string> all = {"--dir", DISK_DIR, "--frames", "1"};
+        all.insert(all.end(), args.begin(), args.end());
+        const run_result o = run(all);
+        EXPECT_EQ(o.status, 2) << o.err;
+        EXPECT_NE(o.err.find("holds both faces and fills both drives"), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(run({"--dir", DISK_DIR, "--frames", "1", "--sap", two}).status, 0);
+}
+
+// --wav and --png are written beside their name and take it whole: a write
+// cut short (here by a file-size limit) leaves the previous file as it was.
+TEST(Runner, ACutWriteLeavesThePreviousSoundAndPicture) {
+    scratch tmp;
+    const std::string wav = (tmp.path / "s.wav").string(), png = (tmp.path / "p.png").string();
+    for (const auto& [output, name] : {std::pair{"--wav", wav}, {"--png", png}}) {
+        ASSERT_EQ(run({"--dir", SOUND_DIR, "--bench", "--frames", "20", output, name}).status, 0);
+        const std::string good = slurp(name);
+        ASSERT_GT(good.size(), 1024u);
+        // Under 1 KB, whatever the shell's unit.
+        const run_result o = run_program("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", RUNNER, "--dir",
+                                                     SOUND_DIR, "--bench", "--frames", "30", output, name});
+        EXPECT_EQ(o.status, 1) << output << o.err;
+        EXPECT_EQ(slurp(name), good) << output;
+        for (const auto& entry : fs::directory_iterator(tmp.path))
+            EXPECT_TRUE(entry.path() == wav || entry.path() == png) << "left beside: " << entry.path();
+    }
+}
+
+// An output that is a FIFO or a device is refused before the run: it would
+// block the runner or lose what it writes.
+TEST(Runner, OutputsThatAreNoRegularFilesAreRefusedAtOnce) {
+    scratch tmp;
+    const std::string fifo = (tmp.path / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string output : {"--trace", "--wav", "--png"}) {
+        for (const std::string& name : {fifo, std::string("/dev/null")}) {
+            const run_result o = run({"--dir", video, "--frames", "1", output, name});
+            EXPECT_EQ(o.status, 1) << output << " " << name;
+            EXPECT_NE(o.err.find(name + ": not a regular file"), std::string::npos) << o.err;
+        }
+    }
+    const run_result state = run({"--dir", video, "--frames", "1", "--save-state", fifo + "@1"});
+    EXPECT_EQ(state.status, 1);
+    EXPECT_NE(state.err.find("not a regular file"), std::string::npos) << state.err;
 }
