@@ -15,6 +15,7 @@
 #include "host/notice.h"
 #include "host/ticks.h"
 #include "machine/video.h"
+#include "platform/row_copy.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ void copy_picture() {
     const psp_sdl_surface_lock lock(back_surface);
     if (!lock) return;
     for (int row = 0; row < TO7_SCREEN_HEIGHT; row++)
-        std::memcpy(psp_sdl_get_vram_addr(0, TO7_PICTURE_TOP + row), &to7_vram[row * TO7_SCREEN_WIDTH],
-                    TO7_SCREEN_WIDTH * sizeof to7_vram[0]);
+        platform_CopyRows(psp_sdl_get_vram_addr(0, TO7_PICTURE_TOP + row), &to7_vram[row * TO7_SCREEN_WIDTH],
+                          TO7_SCREEN_WIDTH * sizeof to7_vram[0]);
 }
 
 // The notice line, centred in the band below the picture, which nothing

@@ -51,6 +51,9 @@ bool workload_Load(const char* program_path) {
     if (n == 0 || std::ferror(f.get())) return false;
     store_word(0xFFFE, WORKLOAD_ORG);
     mc6809_Init(&bus);
+    static std::array<const uint8_t*, 16> segments;
+    for (int i = 0; i < 16; ++i) segments[size_t(i)] = at(i * 4096);
+    mc6809_SetFetchSegments(fetch, segments.data());
     mc6809_Reset();
     return true;
 }

@@ -17,14 +17,54 @@ extern int ar, br, dp, xr, yr, ur, sr, pc;
 // are stored untruncated so a carry or borrow shows in bit 8.
 extern int res, sign, m1, m2, ovfl, h1, h2, ccrest;
 
-extern uint64_t cpu_clock;
+// CC bits kept as they are in `ccrest`.
+inline constexpr int CC_E = 0x80;
+inline constexpr int CC_F = 0x40;
+inline constexpr int CC_I = 0x10;
+
+// The clock is clock_base + cpu_clock, counted by the handlers and the step
+// loop in cpu_clock, one host word: on a 32-bit host (the handheld) a 64-bit
+// add or compare costs twice the instructions, so the base takes over the
+// count whenever it passes kClockSpan; on a 64-bit host the base stays 0.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+using clock_count = uint64_t;
+#else
+using clock_count = uint32_t;
+#endif
+inline constexpr bool kWideCount = sizeof(clock_count) == sizeof(uint64_t);
+inline constexpr clock_count kClockSpan = clock_count{1} << 20;
+extern uint64_t clock_base;
+extern clock_count cpu_clock;
+inline uint64_t full_clock() {
+    if constexpr (kWideCount) return cpu_clock;
+    else return clock_base + cpu_clock;
+}
+void set_clock(uint64_t clock);
+
 extern uint64_t cpu_timer;
-// While mc6809_TimeExec runs: its target, and the earlier of that target and
-// the timer deadline, so the step loop makes one comparison per instruction.
-// Every write of cpu_timer goes through set_timer_deadline to keep it true.
+// While mc6809_TimeExec runs: its target, and (counted as cpu_clock) the
+// earlier of that target and the timer deadline, or 0 while an interrupt is
+// due, so the step loop makes one comparison per instruction. Every write of
+// cpu_timer, of the IRQ line and of CC goes through refresh_run_limit to keep
+// it true.
 extern uint64_t run_until;
-extern uint64_t run_limit;
+extern clock_count run_limit;
 void set_timer_deadline(uint64_t time);
+inline bool irq_due() { return mc6809_irq && !(ccrest & CC_I); }
+inline void refresh_run_limit() {
+    const uint64_t limit = irq_due() ? 0 : cpu_timer < run_until ? cpu_timer : run_until;
+    if constexpr (kWideCount) {
+        run_limit = limit;
+    } else {
+        if (cpu_clock >= kClockSpan) {
+            clock_base += cpu_clock;
+            cpu_clock = 0;
+        }
+        // Beyond the span the loop stops at the span, and the count is rebased.
+        const uint64_t ahead = limit > clock_base ? limit - clock_base : 0;
+        run_limit = clock_count(ahead < kClockSpan ? ahead : kClockSpan);
+    }
+}
 extern void (*TimerCallback)(void*);
 extern void (*interrupt_hook)(int vector);
 extern void* timer_data;
@@ -32,13 +72,21 @@ extern void* timer_data;
 extern MC6809_INTERFACE bus;
 extern void (*fetch_instr)(int, uint8_t*);  // bus.FetchInstr, one load nearer the step
 
-// Refilled before every instruction. Handlers read their operand bytes at
-// `op`, just past the opcode; a page prefix moves the operand bytes down over
-// its second opcode byte so `op` never changes.
+// Instruction bytes are read in place from the segments given with
+// mc6809_SetFetchSegments while bus.FetchInstr is the fetch they stand for,
+// for an instruction whose five bytes lie in one segment (its offset below
+// fetch_span); fetch_span is 0 otherwise, and the instruction is copied into
+// fetch_buffer by bus.FetchInstr.
+inline constexpr int kFetchSegmentShift = 12;
+inline constexpr int kFetchSegmentMask = 0xFFF;
+extern const uint8_t* const* fetch_segments;
+extern unsigned fetch_span;
 extern uint8_t fetch_buffer[5];
-inline constexpr const uint8_t* op = fetch_buffer + 1;
 
-using handler = void (*)();
+// A handler takes its operand bytes, just past the opcode, where they were
+// fetched: in the segment or in fetch_buffer (an argument, so a register).
+// A page prefix passes them on past its second opcode byte.
+using handler = void (*)(const uint8_t* op);
 
 // The four parallel dispatch tables, indexed by page * 256 + opcode.
 // `taille`, `cpu_cycles` and `adr` are derived from mc6809_opcodes, and `code`
@@ -58,11 +106,6 @@ inline constexpr std::array<uint8_t, 768> adr =
 // Each `code` entry does the decode step of its cell (PC += taille, clock +=
 // cpu_cycles) and then runs the cell's handler.
 extern const std::array<handler, 768> code;
-
-// CC bits kept as they are in `ccrest`.
-inline constexpr int CC_E = 0x80;
-inline constexpr int CC_F = 0x40;
-inline constexpr int CC_I = 0x10;
 
 int getcc();
 void setcc(int c);

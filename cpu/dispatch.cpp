@@ -12,9 +12,9 @@
 namespace mc6809_core {
 namespace {
 
-void cd10();
-void cd11();
-void trap();
+void cd10(const uint8_t* op);
+void cd11(const uint8_t* op);
+void trap(const uint8_t* op);
 
 // A handler with the addressing mode it was built for (NONE when it takes no
 // operand address), so the table can be checked against mc6809_opcodes.
@@ -139,10 +139,10 @@ static_assert(cells_match_opcode_map(), "handler table out of step with mc6809_o
 // charged, then the handler. With the cell's length and cycles known at
 // compile time these are two additions of constants, and the handler inlines.
 template <int I>
-void decoded() {
+void decoded(const uint8_t* op) {
     pc = (pc + taille[I]) & 0xFFFF;
     cpu_clock += cpu_cycles[I];
-    cells[I].fn();
+    cells[I].fn(op);
 }
 
 template <std::size_t... I>
@@ -151,25 +151,22 @@ constexpr std::array<handler, 768> decoded_cells(std::index_sequence<I...>) {
 }
 
 // Runs the cell at index as if its first byte were the current opcode.
-inline void run_cell(int index) { code[index](); }
+inline void run_cell(int index, const uint8_t* op) { code[index](op); }
 
 // The prefix's own cell has length 0: the page-1 and page-2 lengths and
-// cycle counts include it. The operand bytes move down over the second
-// opcode byte so the handler finds them at `op`.
-inline void run_prefixed(int page) {
-    int index = page + fetch_buffer[1];
-    fetch_buffer[1] = fetch_buffer[2];
-    fetch_buffer[2] = fetch_buffer[3];
-    fetch_buffer[3] = fetch_buffer[4];
-    run_cell(index);
-}
-void cd10() { run_prefixed(MC6809_PAGE1); }
-void cd11() { run_prefixed(MC6809_PAGE2); }
+// cycle counts include it. The operand bytes follow the second opcode byte.
+inline void run_prefixed(int page, const uint8_t* op) { run_cell(page + op[0], op + 1); }
+void cd10(const uint8_t* op) { run_prefixed(MC6809_PAGE1, op); }
+void cd11(const uint8_t* op) { run_prefixed(MC6809_PAGE2, op); }
 
 // The replacement opcode runs as if it stood at the trap byte, with the
 // operand bytes that follow the trap; the trap itself costs nothing.
-void trap() {
-    MC6809_REGS r{getcc(), dp, ar, br, xr, yr, ur, sr, pc, cpu_clock, cpu_timer};
+void trap(const uint8_t* op) {
+    // The operand bytes as fetched, whatever the callback writes in memory
+    // or re-maps.
+    if (op != fetch_buffer + 1)
+        for (int i = 0; i < 4; ++i) fetch_buffer[i + 1] = op[i];
+    MC6809_REGS r{getcc(), dp, ar, br, xr, yr, ur, sr, pc, full_clock(), cpu_timer};
     int opcode = bus.TrapCallback(&r) & 0xFF;
     setcc(r.cc);
     dp = r.dp;
@@ -180,7 +177,7 @@ void trap() {
     ur = r.ur;
     sr = r.sr;
     pc = r.pc - 1;
-    run_cell(opcode);
+    run_cell(opcode, fetch_buffer + 1);
 }
 
 }  // namespace

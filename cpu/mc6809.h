@@ -46,8 +46,12 @@ enum : int {
 
 inline constexpr uint64_t MC6809_TIMER_DISARMED = ~uint64_t{0};
 
-// The IRQ input: non-zero asserts the line. Level-sensitive.
+// The IRQ input: non-zero asserts the line. Level-sensitive. Read it freely;
+// set it with mc6809_SetIrq, which a callback must use so that a running
+// mc6809_TimeExec takes the interrupt before the next instruction (a plain
+// write is seen only by the next mc6809_TimeExec or mc6809_StepExec).
 extern int mc6809_irq;
+void mc6809_SetIrq(int level);
 
 void mc6809_Init(const MC6809_INTERFACE* interface);
 void mc6809_Reset();
@@ -63,6 +67,13 @@ int mc6809_TimeExec(uint64_t until);
 // The callbacks in force; replacing them keeps the clock, timer and registers.
 void mc6809_GetInterface(MC6809_INTERFACE* interface);
 void mc6809_SetInterface(const MC6809_INTERFACE* interface);
+// For speed: `segments` are the 16 pointers to the 4 KB segments that
+// `fetch` reads (address A at segments[A >> 12][A & 0xFFF]), which the
+// processor then reads its instructions from in place while `fetch` is the
+// FetchInstr in force, calling it only for an instruction that straddles two
+// segments. The table is read at every instruction, so the caller may
+// re-point its segments at any time. nullptr: always call FetchInstr.
+void mc6809_SetFetchSegments(void (*fetch)(int address, uint8_t* buffer), const uint8_t* const* segments);
 // Called from a callback: mc6809_TimeExec and mc6809_StepExec return before
 // their next step. From FetchInstr with `discard` set, the instruction just
 // fetched does not run at all and PC stays on it (once per fetch); otherwise

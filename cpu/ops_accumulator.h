@@ -59,15 +59,15 @@ inline int or_(int x, int v) { return logic_result(x | v); }
 inline int ld(int, int v) { return logic_result(v); }
 
 template <int& R, int (*F)(int, int), mc6809_mode M>
-void accumulate() {
-    R = F(R, bus.LoadByte(adresc<M>()));
+void accumulate(const uint8_t* op) {
+    R = F(R, bus.LoadByte(adresc<M>(op)));
 }
 
 // The stores set their flags before the write so the write is the handler's
 // last act (a tail call); the callbacks cannot see the flags either way.
 template <int& R, mc6809_mode M>
-void store_byte() {
-    int a = adresc<M>();
+void store_byte(const uint8_t* op) {
+    int a = adresc<M>(op);
     logic_result(R);
     bus.StoreByte(a, R);
 }
@@ -127,27 +127,27 @@ inline void set_d(int v) {
     br = v & 0xFF;
 }
 
-template <mc6809_mode M> void subd() { set_d(sub16(get_d(), bus.LoadWord(adresl<M>()))); }
-template <mc6809_mode M> void addd() { set_d(add16(get_d(), bus.LoadWord(adresl<M>()))); }
-template <mc6809_mode M> void cmpd() { sub16(get_d(), bus.LoadWord(adresl<M>())); }
-template <mc6809_mode M> void lddm() {
-    set_d(bus.LoadWord(adresl<M>()));
+template <mc6809_mode M> void subd(const uint8_t* op) { set_d(sub16(get_d(), bus.LoadWord(adresl<M>(op)))); }
+template <mc6809_mode M> void addd(const uint8_t* op) { set_d(add16(get_d(), bus.LoadWord(adresl<M>(op)))); }
+template <mc6809_mode M> void cmpd(const uint8_t* op) { sub16(get_d(), bus.LoadWord(adresl<M>(op))); }
+template <mc6809_mode M> void lddm(const uint8_t* op) {
+    set_d(bus.LoadWord(adresl<M>(op)));
     load16_flags(get_d());
 }
-template <mc6809_mode M> void stdm() {
-    int a = adresl<M>();
+template <mc6809_mode M> void stdm(const uint8_t* op) {
+    int a = adresl<M>(op);
     int d = get_d();
     load16_flags(d);
     bus.StoreWord(a, d);
 }
 
-template <int& R, mc6809_mode M> void compare16() { sub16(R, bus.LoadWord(adresl<M>())); }
-template <int& R, mc6809_mode M> void load16() {
-    R = bus.LoadWord(adresl<M>());
+template <int& R, mc6809_mode M> void compare16(const uint8_t* op) { sub16(R, bus.LoadWord(adresl<M>(op))); }
+template <int& R, mc6809_mode M> void load16(const uint8_t* op) {
+    R = bus.LoadWord(adresl<M>(op));
     load16_flags(R);
 }
-template <int& R, mc6809_mode M> void store16() {
-    int a = adresl<M>();
+template <int& R, mc6809_mode M> void store16(const uint8_t* op) {
+    int a = adresl<M>(op);
     load16_flags(R);
     bus.StoreWord(a, R);
 }

@@ -25,18 +25,18 @@ inline bool lt() { return flag_n() != flag_v(); }
 inline bool gt() { return !flag_z() && flag_n() == flag_v(); }
 inline bool le() { return flag_z() || flag_n() != flag_v(); }
 
-inline int offset16() { return signed16(op[0], op[1]); }
+inline int offset16(const uint8_t* op) { return signed16(op[0], op[1]); }
 
 // Short branches cost the same taken or not.
 template <bool (*Cond)()>
-void branch8() {
+void branch8(const uint8_t* op) {
     if (Cond()) pc = (pc + signed8(op[0])) & 0xFFFF;
 }
 
 template <bool (*Cond)()>
-void branch16() {
+void branch16(const uint8_t* op) {
     if (Cond()) {
-        pc = (pc + offset16()) & 0xFFFF;
+        pc = (pc + offset16(op)) & 0xFFFF;
         cpu_clock += 1;
     }
 }
@@ -60,7 +60,7 @@ constexpr handler lbge = branch16<ge>, lblt = branch16<lt>;
 constexpr handler lbgt = branch16<gt>, lble = branch16<le>;
 
 // LBRA has no taken-branch cycle: its 5 are its whole cost.
-void lbra() { pc = (pc + offset16()) & 0xFFFF; }
+void lbra(const uint8_t* op) { pc = (pc + offset16(op)) & 0xFFFF; }
 
 inline void call(int target) {
     int back = pc;
@@ -69,28 +69,28 @@ inline void call(int target) {
     bus.StoreWord(sr, back);
 }
 
-void bsrm() { call((pc + signed8(op[0])) & 0xFFFF); }
-void lbsr() { call((pc + offset16()) & 0xFFFF); }
+void bsrm(const uint8_t* op) { call((pc + signed8(op[0])) & 0xFFFF); }
+void lbsr(const uint8_t* op) { call((pc + offset16(op)) & 0xFFFF); }
 
-template <mc6809_mode M> void jmpm() { pc = adresl<M>(); }
+template <mc6809_mode M> void jmpm(const uint8_t* op) { pc = adresl<M>(op); }
 // The address, with any index update, comes before the return-address push.
-template <mc6809_mode M> void jsrm() { call(adresl<M>()); }
+template <mc6809_mode M> void jsrm(const uint8_t* op) { call(adresl<M>(op)); }
 
-void rtsm() {
+void rtsm(const uint8_t*) {
     pc = bus.LoadWord(sr);
     sr = (sr + 2) & 0xFFFF;
 }
 
 // LEAX and LEAY set Z alone; LEAS and LEAU touch no flag.
 template <int& R>
-void lea_with_z() {
-    int a = indir();
+void lea_with_z(const uint8_t* op) {
+    int a = indir(op);
     R = a;
     res = ((a | a >> 8) & 0xFF) | carry() << 8;
 }
 template <int& R>
-void lea() {
-    R = indir();
+void lea(const uint8_t* op) {
+    R = indir(op);
 }
 
 constexpr handler leax = lea_with_z<xr>, leay = lea_with_z<yr>;

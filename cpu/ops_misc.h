@@ -8,15 +8,15 @@
 namespace mc6809_core {
 namespace {
 
-void nopm() {}
-void synm() {}  // no wait for an interrupt: the core has no halted state
-void cwai() {}  // skips its byte; nothing is pushed and nothing waits
-void what() {}  // illegal opcode: the table's length and cycles are all it costs
+void nopm(const uint8_t*) {}
+void synm(const uint8_t*) {}  // no wait for an interrupt: the core has no halted state
+void cwai(const uint8_t*) {}  // skips its byte; nothing is pushed and nothing waits
+void what(const uint8_t*) {}  // illegal opcode: the table's length and cycles are all it costs
 
-void orcc() { setcc(getcc() | op[0]); }
-void andc() { setcc(getcc() & op[0]); }
+void orcc(const uint8_t* op) { setcc(getcc() | op[0]); }
+void andc(const uint8_t* op) { setcc(getcc() & op[0]); }
 
-void daam() {
+void daam(const uint8_t*) {
     int t = ar + carry() * 256;
     if ((ar & 0x0F) > 9 || flag_h()) t += 0x06;
     if (t > 0x99) t += 0x60;
@@ -25,15 +25,15 @@ void daam() {
     sign = t;
 }
 
-void sexm() {
+void sexm(const uint8_t*) {
     ar = (br & 0x80) ? 0xFF : 0;
     res = br | carry() << 8;
     sign = br;
 }
 
-void abxm() { xr = (xr + br) & 0xFFFF; }
+void abxm(const uint8_t*) { xr = (xr + br) & 0xFFFF; }
 
-void mulm() {
+void mulm(const uint8_t*) {
     int p = ar * br;
     ar = p >> 8;
     br = p & 0xFF;
@@ -61,9 +61,9 @@ inline void write_reg(int c, int v) {
     else *exreg[c] = v;
 }
 
-void tfrm() { write_reg(op[0] & 0x0F, read_reg(op[0] >> 4)); }
+void tfrm(const uint8_t* op) { write_reg(op[0] & 0x0F, read_reg(op[0] >> 4)); }
 
-void exgm() {
+void exgm(const uint8_t* op) {
     int from = op[0] >> 4, to = op[0] & 0x0F;
     int a = read_reg(from), b = read_reg(to);
     write_reg(to, a);

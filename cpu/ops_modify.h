@@ -87,24 +87,24 @@ inline int clr(int) {
 }
 
 template <int (*F)(int), mc6809_mode M>
-void modify_memory() {
-    int a = adresc<M>();
+void modify_memory(const uint8_t* op) {
+    int a = adresc<M>(op);
     bus.StoreByte(a, F(bus.LoadByte(a)));
 }
 
 template <mc6809_mode M>
-void test_memory() {
-    tst(bus.LoadByte(adresc<M>()));
+void test_memory(const uint8_t* op) {
+    tst(bus.LoadByte(adresc<M>(op)));
 }
 
 // CLR writes without reading.
 template <mc6809_mode M>
-void clear_memory() {
-    bus.StoreByte(adresc<M>(), clr(0));
+void clear_memory(const uint8_t* op) {
+    bus.StoreByte(adresc<M>(op), clr(0));
 }
 
 template <int& R, int (*F)(int)>
-void modify_register() {
+void modify_register(const uint8_t*) {
     R = F(R) & 0xFF;
 }
 

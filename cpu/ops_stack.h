@@ -63,37 +63,37 @@ inline void stack_all_registers() {
     push_regs(sr, ur, 0xFF);
 }
 
-void pshs() { push_regs(sr, ur, op[0]); }
-void puls() { pull_regs(sr, ur, op[0]); }
-void pshu() { push_regs(ur, sr, op[0]); }
-void pulu() { pull_regs(ur, sr, op[0]); }
+void pshs(const uint8_t* op) { push_regs(sr, ur, op[0]); }
+void puls(const uint8_t* op) { pull_regs(sr, ur, op[0]); }
+void pshu(const uint8_t* op) { push_regs(ur, sr, op[0]); }
+void pulu(const uint8_t* op) { pull_regs(ur, sr, op[0]); }
 
-void swim() {
+void swim(const uint8_t*) {
     stack_all_registers();
     ccrest |= CC_I | CC_F;
     pc = bus.LoadWord(0xFFFA);
 }
 
 // SWI2 and SWI3 leave I and F alone.
-void swi2() {
+void swi2(const uint8_t*) {
     stack_all_registers();
     pc = bus.LoadWord(0xFFF4);
 }
 
-void swi3() {
+void swi3(const uint8_t*) {
     stack_all_registers();
     pc = bus.LoadWord(0xFFF2);
 }
 
 // The chip runs the undocumented $3E as SWI with the reset vector; programs
 // restart by it.
-void xres() {
+void xres(const uint8_t*) {
     stack_all_registers();
     pc = bus.LoadWord(0xFFFE);
 }
 
 // E in the pulled CC says whether the whole register set was stacked.
-void rtim() {
+void rtim(const uint8_t*) {
     pull_regs(sr, ur, 0x01);
     pull_regs(sr, ur, (ccrest & CC_E) ? 0xFE : 0x80);
 }

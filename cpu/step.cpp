@@ -12,15 +12,22 @@ static_assert(taille[kDiscarded] == 1 && cpu_cycles[kDiscarded] == 0 && !mc6809_
 
 bool stop_requested = false;
 
-// Interrupt, fetch, decode and execute: the step after the timer check.
+// Fetch, decode and execute: the step when no interrupt is due.
 inline void execute() {
-    if (mc6809_irq && !(ccrest & CC_I)) irq_entry();
+    const unsigned address = unsigned(pc);  // unsigned: no sign extension for the lookup
+    const unsigned offset = address & kFetchSegmentMask;
+    if (offset < fetch_span) [[likely]] {
+        const uint8_t* in_place = fetch_segments[address >> kFetchSegmentShift] + offset;
+        code[in_place[0]](in_place + 1);
+        return;
+    }
     fetch_instr(pc, fetch_buffer);
-    code[fetch_buffer[0]]();
+    code[fetch_buffer[0]](fetch_buffer + 1);
 }
 
 inline void step() {
-    if (cpu_clock >= cpu_timer) TimerCallback(timer_data);
+    if (full_clock() >= cpu_timer) TimerCallback(timer_data);
+    if (irq_due()) irq_entry();
     execute();
 }
 
@@ -28,7 +35,8 @@ inline void step() {
 
 void mc6809_StopExec(int discard) {
     stop_requested = true;
-    run_until = run_limit = 0;
+    run_until = 0;
+    run_limit = 0;
     if (discard) {
         pc = (pc - 1) & 0xFFFF;
         fetch_buffer[0] = kDiscarded;
@@ -42,26 +50,33 @@ int mc6809_TakeStop() {
 }
 
 int mc6809_StepExec(unsigned int n) {
-    uint64_t start = cpu_clock;
+    uint64_t start = full_clock();
     run_until = ~uint64_t{0};
-    for (unsigned int i = 0; i < n && run_until != 0; ++i) step();
-    return int(uint32_t(cpu_clock - start));
+    for (unsigned int i = 0; i < n && run_until != 0; ++i) {
+        step();
+        if constexpr (!kWideCount) {
+            if (cpu_clock >= kClockSpan) refresh_run_limit();  // rebases the count
+        }
+    }
+    return int(uint32_t(full_clock() - start));
 }
 
 int mc6809_TimeExec(uint64_t until) {
     int steps = 0;
     run_until = until;
-    run_limit = cpu_timer < until ? cpu_timer : until;
-    while (cpu_clock < until) {
-        // Below run_limit the timer is not due; callbacks that re-arm it
-        // move run_limit with it, and a stop sets it to 0.
+    refresh_run_limit();
+    while (full_clock() < until) {
+        // Below run_limit neither the timer nor an interrupt is due;
+        // callbacks that re-arm the timer, assert the line or clear I move
+        // run_limit, and a stop sets it to 0.
         while (cpu_clock < run_limit) {
             execute();
             ++steps;
         }
-        if (cpu_clock >= until || stop_requested) break;
+        if (full_clock() >= until || stop_requested) break;
         step();
         ++steps;
+        refresh_run_limit();
     }
     // run_until and run_limit keep their values: every slice sets them
     // again before its first step.

@@ -145,10 +145,21 @@ void StoreByte(int address, int value) {
     if (address < 0xFFFF) StoreByte(address + 1, value & 0xFF);
 }
 
+// $4000-$5FFE: a word whose two bytes both land in the video page.
+inline bool is_video_word(unsigned address) { return address - 0x4000 < 0x1FFF; }
+
 void StoreWord(int address, int value) {
     const unsigned a = static_cast<unsigned>(address) & 0xFFFF;
-    if (!is_plain_ram(a >> 12) || (a & 0xFFF) == 0xFFF) [[unlikely]]
+    if (!is_plain_ram(a >> 12) || (a & 0xFFF) == 0xFFF) [[unlikely]] {
+        // Programs fill the screen with stack pushes: a video word goes
+        // straight to its two byte stores, high byte first, as the split does.
+        if (is_video_word(a)) {
+            store_video(static_cast<int>(a), (value >> 8) & 0xFF);
+            store_video(static_cast<int>(a) + 1, value & 0xFF);
+            return;
+        }
         return store_word_split(static_cast<int>(a), value);
+    }
     uint8_t* p = mempager.segment[a >> 12] + (a & 0xFFF);
     p[0] = static_cast<uint8_t>(value >> 8);
     p[1] = static_cast<uint8_t>(value);
@@ -184,6 +195,7 @@ void update_mon() { point_segments(14, 2, mem.mon.bank[mempager.mon.page].data()
 
 int InitHardware(int controller) {
     mc6809_Init(&to7_mc6809_interface);
+    mc6809_SetFetchSegments(FetchInstr, mempager.segment);
 
     mem.cart.nbank = 0;
     mem.cart.size = kCartBankSize;

@@ -89,7 +89,7 @@ void mc6846_UpdateIrq(mc6846_t* m) {
         m->csr |= 0x80;
     else
         m->csr &= ~0x80;
-    mc6809_irq = on ? 1 : 0;
+    mc6809_SetIrq(on ? 1 : 0);
 }
 
 int GetDeviceRegister(int address) {

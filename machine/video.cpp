@@ -3,10 +3,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "machine/to7.h"
 
-uint16_t to7_vram[TO7_SCREEN_WIDTH * TO7_SCREEN_HEIGHT];
+// Aligned so that its rows copy in blocks onto the screen and a byte's
+// eight pixels are stored as whole words.
+alignas(8) uint16_t to7_vram[TO7_SCREEN_WIDTH * TO7_SCREEN_HEIGHT];
 uint16_t xcolor[16];
 
 namespace {
@@ -56,9 +59,13 @@ void InitGraphic() {
 void to7_DrawGPL(int offset, int form, int colour) {
     const colour_pair& c = colour_lanes[colour & 0xFF];
     const auto& mask = form_masks[form & 0xFF];
-    const uint64_t pixels[2] = {(c.fg & mask[0]) | (c.bg & ~mask[0]), (c.fg & mask[1]) | (c.bg & ~mask[1])};
-    // 40 bytes of 8 pixels make a 320-pixel line, so the byte offset maps straight.
-    std::memcpy(&to7_vram[offset * 8], pixels, sizeof pixels);
+    const uint64_t left = (c.fg & mask[0]) | (c.bg & ~mask[0]);
+    const uint64_t right = (c.fg & mask[1]) | (c.bg & ~mask[1]);
+    // 40 bytes of 8 pixels make a 320-pixel line, so the byte offset maps
+    // straight. Known alignment lets the copies be plain word stores.
+    uint16_t* out = std::assume_aligned<8>(&to7_vram[offset * 8]);
+    std::memcpy(out, &left, sizeof left);
+    std::memcpy(out + 4, &right, sizeof right);
 }
 
 // The handheld shows no border and no lights.

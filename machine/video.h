@@ -8,7 +8,7 @@ inline constexpr int TO7_SCREEN_HEIGHT = 200;
 // The picture's first row on the 320 x 240 screen, between two 20-row bands.
 inline constexpr int TO7_PICTURE_TOP = 20;
 
-// Row after row, RGB 5-6-5.
+// Row after row, RGB 5-6-5; aligned on 8 bytes.
 extern uint16_t to7_vram[TO7_SCREEN_WIDTH * TO7_SCREEN_HEIGHT];
 // Display values of the 16 machine colours, filled by InitGraphic.
 extern uint16_t xcolor[16];

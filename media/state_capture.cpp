@@ -88,7 +88,7 @@ void state_apply(const machine_state& s, k7_tape tape) {
                                 MC6809_REG_Y | MC6809_REG_U | MC6809_REG_S | MC6809_REG_PC | MC6809_REG_CLOCK);
     // Disarmed or not, the processor's one timer belongs to the MC6846.
     mc6809_SetTimer(s.regs.cpu_timer, TimerCallback, &mc6846);
-    mc6809_irq = s.irq;
+    mc6809_SetIrq(s.irq);
 
     SetKeyboardState(s.keyboard);
     to7_SetSoundLevel(s.sound_level);

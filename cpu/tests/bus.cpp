@@ -45,10 +45,17 @@ void reset() {
     on_trap = nullptr;
     on_store_byte = nullptr;
     mc6809_Init(&interface);
+    fetch_in_place(false);
     mc6809_irq = 0;
     MC6809_REGS zero{};
     zero.cpu_timer = MC6809_TIMER_DISARMED;
     mc6809_SetRegs(&zero, 0x7FF);
+}
+
+void fetch_in_place(bool on) {
+    static std::array<const uint8_t*, 16> segments;
+    for (std::size_t i = 0; i < segments.size(); ++i) segments[i] = memory.data() + i * 4096;
+    mc6809_SetFetchSegments(fetch, on ? segments.data() : nullptr);
 }
 
 void poke(int address, std::initializer_list<int> bytes) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -36,6 +37,10 @@ void reset();
 
 void poke(int address, std::initializer_list<int> bytes);
 int peek_word(int address);
+
+// Lets the processor read instructions in place from the test memory, as
+// 16 segments of 4 KB, or takes that back (reset() does).
+void fetch_in_place(bool on);
 
 // Registers, set through mc6809_SetRegs.
 struct Regs {

@@ -453,6 +453,39 @@ TEST_F(Slice, TimerReArmedByItsCallbackFiresAgainInTheSameSlice) {
     EXPECT_EQ(fired_at, (std::vector<uint64_t>{6, 18, 30}));
 }
 
+// Runs of millions of cycles, from a clock past 32 bits, fire the timer and
+// end exactly where the instruction boundaries fall, in slices as in steps.
+TEST_F(Slice, LongRunsFromA64BitClockKeepEveryCycle) {
+    poke(0x1000, {0x20, 0xFE});  // BRA to itself, 3 cycles
+    constexpr uint64_t start = 0x1'FFFF'FF00;
+    constexpr uint64_t length = 3'000'000;
+    rearm_step = 100'003;
+    auto boundary = [](uint64_t t) { return t <= start ? start : start + (t - start + 2) / 3 * 3; };
+
+    for (bool in_slices : {true, false}) {
+        SCOPED_TRACE(in_slices ? "slices" : "steps");
+        const uint64_t end = boundary(in_slices ? start + 150 * 20'011 : start + 3 * 1'200'000);
+        std::vector<uint64_t> expected;
+        for (uint64_t c = boundary(start + 7); c < end; c = boundary(c + rearm_step)) expected.push_back(c);
+        fired_at.clear();
+        MC6809_REGS r = testbus::get();
+        r.pc = 0x1000;
+        r.cpu_clock = start;
+        mc6809_SetRegs(&r, MC6809_REG_PC | MC6809_REG_CLOCK);
+        mc6809_SetTimer(start + 7, rearm_timer, nullptr);
+        if (in_slices) {
+            for (uint64_t t = start; t < start + length;) mc6809_TimeExec(t += 20'011);
+        } else {
+            uint64_t ran = 0;
+            while (ran < length) ran += uint64_t(mc6809_StepExec(400'000));
+            EXPECT_EQ(ran % 3, 0u);
+        }
+        EXPECT_EQ(fired_at, expected);
+        EXPECT_EQ(mc6809_clock(), end);
+        EXPECT_EQ(testbus::get().cpu_clock, mc6809_clock());
+    }
+}
+
 TEST_F(Slice, TimerArmedByAStoreIsCheckedAtTheNextStep) {
     // A store whose callback arms the timer at the current count: due before
     // the very next instruction of the same slice.
@@ -470,7 +503,7 @@ TEST_F(Slice, TimerArmedByAStoreIsCheckedAtTheNextStep) {
 
 TEST_F(Slice, IrqRaisedByAStoreIsTakenAtTheNextStep) {
     testbus::on_store_byte = [](int a, int) {
-        if (a == 0x00E0) mc6809_irq = 1;
+        if (a == 0x00E0) mc6809_SetIrq(1);
     };
     poke(0xFFF8, {0x20, 0x00});
     poke(0x2000, {0x12});
@@ -501,7 +534,7 @@ void sweep_timer(void*) {
     case 2: mc6809_SetTimer(MC6809_TIMER_DISARMED, nullptr, nullptr); break;
     case 3: mc6809_SetTimer(mc6809_clock(), sweep_timer, nullptr); break;
     }
-    if (sweep_fired % 5 == 0) mc6809_irq = 0;
+    if (sweep_fired % 5 == 0) mc6809_SetIrq(0);
 }
 
 struct Trace {
@@ -523,7 +556,7 @@ Trace run_sweep(uint32_t seed, bool in_slices) {
     }
     testbus::on_store_byte = [](int address, int) {
         if ((address & 0xFF) == 0x42) mc6809_SetTimer(mc6809_clock() + uint64_t(address >> 8), sweep_timer, nullptr);
-        if ((address & 0xFF) == 0x43) mc6809_irq = !mc6809_irq;
+        if ((address & 0xFF) == 0x43) mc6809_SetIrq(!mc6809_irq);
     };
     sweep_fired = 0;
     mc6809_irq = 0;

@@ -1,4 +1,6 @@
 // The address map, word accesses at the edges, video redraws and colours.
+#include <algorithm>
+
 #include "fixture.h"
 #include "machine/video.h"
 
@@ -92,6 +94,29 @@ TEST_F(Memory, VideoByteRedrawsItsEightPixelsFromBothPages) {
     for (int x = 4; x < 8; x++) EXPECT_EQ(pixel(x, 0), xcolor[15]);
     EXPECT_EQ(xcolor[15], to7_rgb565(239, 203, 0));
     EXPECT_EQ(xcolor[8], to7_rgb565(203, 203, 203));
+}
+
+// A word stored into the video page draws its two bytes, wherever it falls:
+// across the two 4 KB segments of the page, or over the last displayed byte.
+TEST_F(Memory, VideoWordRedrawsBothItsBytes) {
+    for (int offset : {0, 0x0FFF, 7998, 7999}) {
+        SCOPED_TRACE(offset);
+        select_screen_page(0);
+        write_word(0x4000 + offset, 0x0707);  // foreground 8, background 15
+        select_screen_page(1);
+        std::fill(std::begin(to7_vram), std::end(to7_vram), 0x3333);
+        write_word(0x4000 + offset, 0xF00F);
+        for (int i = 0; i < 2; i++) {
+            if (offset + i >= 8000) continue;
+            const uint16_t* drawn = &to7_vram[(offset + i) * 8];
+            const int form = i == 0 ? 0xF0 : 0x0F;
+            for (int x = 0; x < 8; x++) EXPECT_EQ(drawn[x], (form & (0x80 >> x)) ? xcolor[8] : xcolor[15]);
+        }
+        int untouched = 0;
+        for (uint16_t p : to7_vram) untouched += p == 0x3333;
+        EXPECT_EQ(untouched, 64000 - 8 * std::min(2, 8000 - offset));
+        EXPECT_EQ(read(0x4000 + offset) << 8 | read(0x4000 + offset + 1), 0xF00F);
+    }
 }
 
 TEST_F(Memory, LastDisplayedOffsetDrawsTheEndOfLine199AndLaterOffsetsNothing) {

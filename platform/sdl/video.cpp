@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/devices.h"
+#include "platform/row_copy.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/surface.h"
 
@@ -82,34 +83,7 @@ bool open_framebuffer() {
     return true;
 }
 
-// The handheld's C library copies a word at a time, and the compiler turns
-// a copy of eight words into eight loads and eight stores: on the ARM920T
-// one load-multiple and one store-multiple of eight registers make the
-// flip's copy five times cheaper. Rows of whole blocks on word boundaries
-// only (the screen's always are).
-constexpr size_t kBlock = 32;
-static_assert(kPitch % kBlock == 0);
-
-void copy_rows(uint8_t* to, const uint8_t* from, size_t bytes) {
-    if (bytes % kBlock != 0 || reinterpret_cast<uintptr_t>(to) % 4 != 0 || reinterpret_cast<uintptr_t>(from) % 4 != 0) {
-        std::memcpy(to, from, bytes);
-        return;
-    }
-#if defined(__arm__)
-    size_t blocks = bytes / kBlock;
-    if (blocks == 0) return;
-    asm volatile(
-        "1: ldmia %[in]!, {r3-r10}\n"
-        "   stmia %[out]!, {r3-r10}\n"
-        "   subs %[n], %[n], #1\n"
-        "   bne 1b\n"
-        : [out] "+r"(to), [in] "+r"(from), [n] "+r"(blocks)
-        :
-        : "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "memory", "cc");
-#else
-    std::memcpy(to, from, bytes);
-#endif
-}
+static_assert(kPitch % kRowCopyBlock == 0);
 
 }  // namespace
 
@@ -130,9 +104,9 @@ int SDL_Flip(SDL_Surface* screen) {
     if (!sdl_is_screen(screen) || !loc_fb.pixels) return -1;
     const auto* in = static_cast<const uint8_t*>(screen->pixels);
     if (loc_fb.pitch == screen->pitch) {
-        copy_rows(loc_fb.pixels, in, static_cast<size_t>(screen->pitch) * kHeight);
+        platform_CopyRows(loc_fb.pixels, in, static_cast<size_t>(screen->pitch) * kHeight);
     } else {
-        for (int y = 0; y < kHeight; y++) copy_rows(loc_fb.pixels + y * loc_fb.pitch, in + y * screen->pitch, kPitch);
+        for (int y = 0; y < kHeight; y++) platform_CopyRows(loc_fb.pixels + y * loc_fb.pitch, in + y * screen->pitch, kPitch);
     }
     sdl_feed_audio();
     return 0;
