@@ -48,9 +48,8 @@ void cleanup_output() {
     std::fflush(stdout);
     std::fflush(stderr);
     gp2xRmmodMMUhack();
-    set_speed_clock(200);
-    cpulcd_deinit();
-    gp2x_return_to_launcher();
+    cpulcd_deinit();  // the firmware's clocks given back
+    gp2x_flush_card();
 }
 
 constexpr const char* kUsage = "usage: to7 [--debug [--symbols FILE]] [FILE]\n"
@@ -290,7 +289,10 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails and the save says so, its
     // temporary file removed, instead of the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    cpulcd_init();
+    if (const char* why = cpulcd_init()) {
+        std::fprintf(stderr, "to7: %s\n", why);
+        return 1;
+    }
     std::atexit(cleanup_output);
     gp2xInsmodMMUhack();
     SDL_main(argc, argv);

@@ -4,8 +4,8 @@
 #include "platform/clock.h"
 
 void gp2x_enter_program_folder(const char*) {}
-void cpulcd_init() {}
+const char* cpulcd_init() { return nullptr; }
 void cpulcd_deinit() {}
 int gp2xInsmodMMUhack() { return 0; }
 int gp2xRmmodMMUhack() { return 0; }
-void gp2x_return_to_launcher() {}
+void gp2x_flush_card() {}

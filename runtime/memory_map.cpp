@@ -1,4 +1,6 @@
-// mmap over mmap2(2), whose offset counts 4 KB pages.
+// mmap over mmap2(2), whose offset counts 4 KB pages. The kernel reads that
+// count as unsigned: an offset past 2 GB (the handheld's registers lie at
+// 3 GB) is a negative off_t here, and must be shifted as the unsigned value.
 #include <sys/mman.h>
 
 #include <cerrno>
@@ -12,7 +14,8 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
         errno = EINVAL;
         return MAP_FAILED;
     }
-    const long r = kernel::call_with<kernel::nr_mmap2>(address, length, protection, flags, fd, offset >> 12);
+    const long r = kernel::call_with<kernel::nr_mmap2>(address, length, protection, flags, fd,
+                                                       static_cast<unsigned long>(offset) >> 12);
     return r == -1 ? MAP_FAILED : reinterpret_cast<void*>(r);
 }
 

@@ -105,7 +105,7 @@ gp2x_check_program() {
 }
 
 # The program on the handheld's own devices (platform/sdl), a second project
-# on the same runtime in $gp2x_build/program: build-gp2x/to7.gpe, checked as
+# on the same runtime in $gp2x_build/program: build-gp2x/to7, checked as
 # every handheld program is. Needs gp2x_configure's runtime first.
 gp2x_program_build=$gp2x_build/program
 gp2x_build_program() {
@@ -115,14 +115,15 @@ gp2x_build_program() {
     # Without its debugging sections, which are most of its size; the
     # symbols stay, so that its disassembly tells code from data (and the
     # checks can name the unwinder's routines).
-    arm-none-eabi-strip --strip-debug -o "$gp2x_build/to7.gpe" "$gp2x_program_build/to7"
-    gp2x_check_program "$gp2x_build/to7.gpe"
+    arm-none-eabi-strip --strip-debug -o "$gp2x_build/to7" "$gp2x_program_build/to7"
+    gp2x_check_program "$gp2x_build/to7"
 }
 
 # The SD card's folder, $gp2x_build/package/to7-70, and its zip
 # $gp2x_build/to7-70-gp2x.zip. The artwork, our ROMs and the demos come from
 # the desktop's build in the folder given (its programs draw and assemble
-# them), which is built as far as they need.
+# them), which is built as far as they need. The launcher starts to7.gpe, the
+# script that runs the program, to7, and then starts the launcher again.
 gp2x_package() {
     local desktop=$1
     cmake -S . -B "$desktop" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -130,7 +131,8 @@ gp2x_package() {
     local stage=$gp2x_build/package folder=$gp2x_build/package/to7-70
     rm -rf "$stage"
     mkdir -p "$folder"/{k7,disk,kbd,set,scr,memo7,save}
-    cp "$gp2x_build/to7.gpe" "$desktop/to7.png" "$desktop/background.png" "$folder/"
+    cp "$gp2x_build/to7" "$desktop/to7.png" "$desktop/background.png" "$folder/"
+    install -m 755 assets/gp2x/to7.gpe "$folder/to7.gpe"
     cp "$desktop"/free/to770.rom "$desktop"/free/cd90-640.rom "$folder/"
     cp "$desktop/free/k7/demo.k7" "$folder/k7/"
     cp "$desktop/free/disk/demo.sap" "$folder/disk/"

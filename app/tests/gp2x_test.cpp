@@ -1,9 +1,12 @@
-// The handheld's program, build-gp2x/to7.gpe, on an emulated ARMv4T
+// The handheld's program, build-gp2x/to7, on an emulated ARMv4T
 // (qemu-arm -cpu ti925t) in its test mode: a regular file is its screen,
-// one collects its sound, one is the register window in which the test
-// presses buttons (a 0 bit is a pressed button), and a script stands in for
-// the launcher. What it shows and plays is checked against the desktop's
-// runner from the states the program itself saves.
+// one collects its sound, and one is the register window in which the test
+// presses buttons (a 0 bit is a pressed button). What it shows and plays is
+// checked against the desktop's runner from the states the program itself
+// saves. The package's to7.gpe, which runs the program and then the
+// launcher, is run with stand-ins for both; and test-mode folders that
+// cannot stand in for the devices must stop the program before it touches
+// any real device.
 //
 // TO7_GP2X_PACKAGE names the package's folder (build-gp2x/package/to7-70,
 // which scripts/build-gp2x makes); without it the tests are skipped.
@@ -12,6 +15,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,7 +83,7 @@ public:
         const char* package = std::getenv("TO7_GP2X_PACKAGE");
         package_ = package ? package : "";
     }
-    bool available() const { return !package_.empty() && fs::exists(fs::path(package_) / "to7.gpe"); }
+    bool available() const { return !package_.empty() && fs::exists(fs::path(package_) / "to7"); }
 
     // The package copied into a fresh folder; the program started from
     // another folder, as a launcher may start it.
@@ -89,15 +94,13 @@ public:
         fs::create_directory(devices_);
         std::ofstream(devices_ / "fb0", std::ios::binary) << std::string(W * H * 2, '\0');
         std::ofstream(devices_ / "mem", std::ios::binary) << std::string(0x10000, '\xFF');
-        std::ofstream(devices_ / "gp2xmenu") << "#!/bin/sh\npwd > launched\necho \"$0\" >> launched\n";
-        fs::permissions(devices_ / "gp2xmenu", fs::perms::owner_all);
         const int fd = open((devices_ / "mem").c_str(), O_RDWR);
         void* map = mmap(nullptr, 0x10000, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close(fd);
         ASSERT_NE(map, MAP_FAILED);
         window_ = static_cast<volatile uint16_t*>(map);
         program_ = std::make_unique<child>(
-            std::vector<std::string>{TO7_QEMU_ARM, "-cpu", "ti925t", (folder_ / "to7.gpe").string()}, work_.path,
+            std::vector<std::string>{TO7_QEMU_ARM, "-cpu", "ti925t", (folder_ / "to7").string()}, work_.path,
             std::vector<program_test::env_change>{{"TO7_GP2X_DEVICES", devices_.string()}});
     }
     ~handheld() {
@@ -112,6 +115,10 @@ public:
         r = static_cast<uint16_t>(down ? r & ~(1u << l.bit) : r | (1u << l.bit));
         msync(const_cast<uint16_t*>(window_), 0x10000, MS_SYNC);
     }
+    uint16_t reg(int offset) const { return window_[offset / 2]; }
+    // The clock registers: the PLL, the dividers, the display's clock.
+    std::array<uint16_t, 3> clocks() const { return {reg(0x910), reg(0x91C), reg(0x924)}; }
+
     // Shorter than the menus' 150 ms repeat, so that a press acts once.
     void tap(line l) {
         hold(l, true);
@@ -385,7 +392,9 @@ TEST_F(Gp2xProgram, RunsTheDemoAsTheDesktopDoes) {
                        << estimate + 3 << " after the state";
 }
 
-TEST_F(Gp2xProgram, StartShowsTheKeyboardAndExitStartsTheLauncher) {
+TEST_F(Gp2xProgram, StartShowsTheKeyboardAndExitEndsTheProgram) {
+    // The stored 200 MHz set over the file's all-ones "firmware" clocks.
+    EXPECT_EQ(h.reg(0x910), 0x4904);
     ASSERT_TRUE(h.tap_until_changed(kA));
     std::this_thread::sleep_for(1s);
     // The keyboard's picture covers the lower right, where the title screen
@@ -419,9 +428,136 @@ TEST_F(Gp2xProgram, StartShowsTheKeyboardAndExitStartsTheLauncher) {
     h.tap(kX);
     const std::optional<int> status = h.program().wait_for(kPatience);
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0) << "the launcher stand-in ran in the program's place";
-    const std::string launched = runner_test::slurp(h.devices() / "launched");
-    EXPECT_EQ(launched, h.devices().string() + "\n" + (h.devices() / "gp2xmenu").string() + "\n");
+    EXPECT_EQ(*status, 0) << "ended by Exit; the package's to7.gpe starts the launcher";
+    EXPECT_EQ(h.clocks(), (std::array<uint16_t, 3>{0xFFFF, 0xFFFF, 0xFFFF})) << "the clocks given back";
+}
+
+TEST_F(Gp2xProgram, AKilledProgramGivesTheClocksBack) {
+    EXPECT_NE(h.clocks(), (std::array<uint16_t, 3>{0xFFFF, 0xFFFF, 0xFFFF}));
+    h.program().signal(SIGTERM);
+    const std::optional<int> status = h.program().wait_for(kPatience);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 128 + SIGTERM) << "it dies of the signal";
+    EXPECT_EQ(h.clocks(), (std::array<uint16_t, 3>{0xFFFF, 0xFFFF, 0xFFFF}));
+}
+
+std::string package_dir() {
+    const char* package = std::getenv("TO7_GP2X_PACKAGE");
+    return package && fs::exists(fs::path(package) / "to7") ? package : "";
+}
+
+TEST(Gp2xPackage, HoldsTheLauncherScriptAndTheProgram) {
+    const std::string package = package_dir();
+    if (package.empty()) GTEST_SKIP() << "TO7_GP2X_PACKAGE names no built package";
+    const std::string script = runner_test::slurp(fs::path(package) / "to7.gpe");
+    EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u) << "to7.gpe is a shell script";
+    EXPECT_NE(script.find("cd /usr/gp2x && exec ./gp2xmenu"), std::string::npos);
+    const std::string program = runner_test::slurp(fs::path(package) / "to7");
+    ASSERT_GT(program.size(), 20u);
+    EXPECT_EQ(program.substr(0, 4), "\x7f" "ELF");
+    EXPECT_EQ(static_cast<uint8_t>(program[18]), 40) << "an ARM program";
+    for (const char* name : {"to7.gpe", "to7"})
+        EXPECT_TRUE((fs::status(fs::path(package) / name).permissions() & fs::perms::owner_exec) != fs::perms::none)
+            << name;
+    EXPECT_NE(runner_test::slurp(fs::path(package) / "README-GP2X.txt").find("drivers/mmuhack.o"), std::string::npos);
+}
+
+// to7.gpe with a stand-in for the program that ends in each way, and one for
+// the launcher in the test mode's folder.
+TEST(Gp2xPackage, TheScriptStartsTheLauncherHoweverTheProgramEnds) {
+    const std::string package = package_dir();
+    if (package.empty()) GTEST_SKIP() << "TO7_GP2X_PACKAGE names no built package";
+    struct ending {
+        const char* how;
+        const char* command;
+    };
+    constexpr ending endings[] = {
+        {"exit 0", "exit 0"}, {"failure", "exit 1"}, {"crash", "kill -SEGV $$"}, {"killed", "kill -KILL $$"}};
+    for (const ending& e : endings) {
+        const runner_test::scratch work;
+        const fs::path folder = work.path / "to7-70", devices = work.path / "devices", elsewhere = work.path / "else";
+        fs::create_directories(folder);
+        fs::create_directories(devices);
+        fs::create_directories(elsewhere);
+        fs::copy_file(fs::path(package) / "to7.gpe", folder / "to7.gpe");
+        std::ofstream(folder / "to7") << "#!/bin/sh\npwd > ran\necho \"$@\" >> ran\n" << e.command << "\n";
+        std::ofstream(devices / "gp2xmenu") << "#!/bin/sh\npwd > launched\n";
+        fs::permissions(folder / "to7", fs::perms::owner_all);
+        fs::permissions(devices / "gp2xmenu", fs::perms::owner_all);
+        const std::string out =
+            run_command("cd " + runner_test::quoted(elsewhere.string()) + " && TO7_GP2X_DEVICES=" +
+                        runner_test::quoted(devices.string()) + " /bin/sh " +
+                        runner_test::quoted((folder / "to7.gpe").string()) + " k7/demo.k7 2>&1; echo status $?");
+        EXPECT_EQ(runner_test::slurp(folder / "ran"), folder.string() + "\nk7/demo.k7\n") << e.how;
+        EXPECT_EQ(runner_test::slurp(devices / "launched"), devices.string() + "\n") << e.how << ": " << out;
+        EXPECT_NE(out.find("status 0"), std::string::npos) << e.how << ": " << out;
+    }
+    // Set but empty, the variable still means the test mode: no launcher.
+    const runner_test::scratch work;
+    std::ofstream(work.path / "to7") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(work.path / "to7", fs::perms::owner_all);
+    fs::copy_file(fs::path(package) / "to7.gpe", work.path / "to7.gpe");
+    const std::string out = run_command("TO7_GP2X_DEVICES= /bin/sh " +
+                                        runner_test::quoted((work.path / "to7.gpe").string()) + "; echo status $?");
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+}
+
+// A test-mode folder that cannot stand in for the devices: a message, status
+// 1, and under qemu's trace no open of a real device and no program started.
+TEST(Gp2xPackage, ATestFolderThatDoesNotFitStopsTheProgramBeforeAnyDevice) {
+    const std::string package = package_dir();
+    if (package.empty()) GTEST_SKIP() << "TO7_GP2X_PACKAGE names no built package";
+    enum class setup { long_path, no_registers, short_registers, registers_a_device, short_screen, no_screen, sound_fifo };
+    struct row {
+        const char* what;
+        setup how;
+        const char* message;
+    };
+    constexpr row rows[] = {
+        {"a folder whose paths do not fit", setup::long_path, "TO7_GP2X_DEVICES: not a folder whose device paths fit"},
+        {"no register file", setup::no_registers, "/mem: missing"},
+        {"a short register file", setup::short_registers, "/mem: shorter than its 65536 bytes"},
+        {"a device as the register file", setup::registers_a_device, "/mem: not a regular file"},
+        {"a short screen file", setup::short_screen, "/fb0: shorter than its 153600 bytes"},
+        {"no screen file", setup::no_screen, "/fb0: missing"},
+        {"a FIFO as the sound device", setup::sound_fifo, "/dsp: not a regular file"},
+    };
+    for (const row& r : rows) {
+        const runner_test::scratch work;
+        fs::path devices = work.path / "devices";
+        if (r.how == setup::long_path)
+            for (int k = 0; k < 5; k++) devices /= std::string(50, 'd');
+        fs::create_directories(devices);
+        if (r.how != setup::no_screen)
+            std::ofstream(devices / "fb0", std::ios::binary)
+                << std::string(r.how == setup::short_screen ? 1000 : W * H * 2, '\0');
+        if (r.how == setup::registers_a_device)
+            fs::create_symlink("/dev/zero", devices / "mem");
+        else if (r.how != setup::no_registers)
+            std::ofstream(devices / "mem", std::ios::binary)
+                << std::string(r.how == setup::short_registers ? 4096 : 0x10000, '\xFF');
+        if (r.how == setup::sound_fifo) {
+            ASSERT_EQ(mkfifo((devices / "dsp").c_str(), 0644), 0);
+        }
+        const auto run = [&](bool traced) {
+            std::vector<std::string> argv{TO7_QEMU_ARM, "-cpu", "ti925t"};
+            if (traced) argv.push_back("-strace");
+            argv.push_back((fs::path(package) / "to7").string());
+            child program(argv, work.path, {{"TO7_GP2X_DEVICES", devices.string()}});
+            const std::optional<int> status = program.wait_for(kPatience);
+            EXPECT_TRUE(status.has_value()) << r.what << ": still running";
+            EXPECT_EQ(status.value_or(-1), 1) << r.what;
+            return program.err();
+        };
+        const std::string message = std::string("to7: ") + (r.how == setup::long_path ? "" : devices.string()) + r.message;
+        const std::string err = run(false);
+        EXPECT_EQ(err.rfind(message, 0), 0u) << r.what << ":\n" << err;
+        const std::string trace = run(true);
+        for (const char* call : {"open(\"/dev/mem\"", "open(\"/dev/fb0\"", "open(\"/dev/dsp\"", "open(\"/dev/mmuhack\"",
+                                 "execve(", "vfork("})
+            EXPECT_EQ(trace.find(call), std::string::npos) << r.what << ": " << call;
+        EXPECT_NE(trace.find(" chdir(\""), std::string::npos) << r.what << ": qemu's trace is on";
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -46,10 +47,10 @@ SDL_Surface* loc_screen = nullptr;
 // A framebuffer device says its mode; a regular file (the test mode) is
 // taken as 320 x 240 RGB565, and must hold that much.
 bool open_framebuffer() {
-    const char* path = gp2x_device_path(gp2x_device::framebuffer);
-    const int fd = open(path, O_RDWR);
+    const int fd = gp2x_open_device(gp2x_device::framebuffer, O_RDWR);
     if (fd < 0) {
-        sdl_set_error("Cannot open the framebuffer");
+        sdl_set_error(errno == ENODEV ? "The screen file of the test mode is not a regular file"
+                                      : "Cannot open the framebuffer");
         return false;
     }
     std::array<uint8_t, 256> var{}, fix{};

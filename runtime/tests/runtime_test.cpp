@@ -9,6 +9,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -232,6 +233,25 @@ TEST_F(Runtime, PreadReadsAtItsOffsetAndLeavesTheFilePosition) {
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
     EXPECT_EQ(pread(fd, buffer, 3, 20), 0) << "past the end";
     close(fd);
+}
+
+// The handheld's register window lies at 3 GB, past what a signed 32-bit
+// offset holds: a sparse file with a mark there stands in for /dev/mem.
+TEST_F(Runtime, MmapReachesAnOffsetPastTwoGigabytes) {
+    const std::string path = file("big");
+    constexpr unsigned long kRegisters = 0xC0000000ul;
+    const std::string mark = "printf MARK | dd of='" + path + "' bs=4096 seek=" + std::to_string(kRegisters / 4096) +
+                             " conv=notrunc 2>/dev/null";
+    ASSERT_EQ(std::system(mark.c_str()), 0);
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    void* map = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(kRegisters));
+    close(fd);
+    ASSERT_NE(map, MAP_FAILED) << std::strerror(errno);
+    EXPECT_EQ(std::string(static_cast<const char*>(map), 4), "MARK");
+    munmap(map, 4096);
+    EXPECT_EQ(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, 0, 100), MAP_FAILED) << "an offset off a page";
+    EXPECT_EQ(errno, EINVAL);
 }
 
 TEST_F(Runtime, ShellCommandsAndTheirExitStatus) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "program_sound.h"
 
 namespace {
 
@@ -180,12 +181,7 @@ void callback(void*, Uint8* stream, int length) {
 }
 
 TEST_F(DeviceSdl, ASoundFileCollectsExactlyWhatIsReady) {
-    SDL_AudioSpec wanted{};
-    wanted.freq = 44100;
-    wanted.format = AUDIO_U8;
-    wanted.channels = 1;
-    wanted.samples = 1024;
-    wanted.callback = callback;
+    SDL_AudioSpec wanted = program_sound(callback);
     SDL_SetAudioBacklog(ready);
     ASSERT_EQ(SDL_OpenAudio(&wanted, nullptr), 0) << SDL_GetError();
     loc_next_level = 0;
