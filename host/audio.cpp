@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/audio_request.h"
 #include "machine/sound.h"
 
 namespace {
@@ -36,13 +37,7 @@ int ready_samples() { return shared_flag(*loc_paused) ? 0 : to7_sound_queue_leng
 }  // namespace
 
 int InitSound() {
-    SDL_AudioSpec wanted{};
-    wanted.freq = 44100;
-    wanted.format = AUDIO_U8;
-    wanted.channels = 1;
-    wanted.samples = 1024;
-    wanted.callback = loc_SoundCallback;
-    wanted.userdata = nullptr;
+    SDL_AudioSpec wanted = audio_request(loc_SoundCallback);
     // No obtained format: SDL converts to whatever the device grants.
     const bool ready = SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!ready || SDL_OpenAudio(&wanted, nullptr) < 0) {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "host/audio_request.h"
 #include "platform/window.h"
-#include "program_sound.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ void callback(void*, Uint8* stream, int length) {
 }
 
 TEST_F(DeviceSdl, ASoundFileCollectsExactlyWhatIsReady) {
-    SDL_AudioSpec wanted = program_sound(callback);
+    SDL_AudioSpec wanted = audio_request(callback);
     SDL_SetAudioBacklog(ready);
     ASSERT_EQ(SDL_OpenAudio(&wanted, nullptr), 0) << SDL_GetError();
     loc_next_level = 0;

@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "host/audio_request.h"
 #include "oss_model.h"
 #include "platform/sdl/oss.h"
 #include "platform/sdl/sdl_internal.h"
-#include "program_sound.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ protected:
         loc_ready = 0;
         loc_next = 0;
         SDL_SetAudioBacklog(ready);
-        SDL_AudioSpec wanted = program_sound(callback);
+        SDL_AudioSpec wanted = audio_request(callback);
         ASSERT_EQ(SDL_OpenAudio(&wanted, nullptr), 0) << SDL_GetError();
         SDL_PauseAudio(0);
     }
