@@ -3,8 +3,6 @@
 // ROM's own font, the memory the programs mark, and the sound.
 #pragma once
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -145,19 +143,16 @@ struct outcome {
 // the given options, unpaced, and takes its picture, sound and output.
 inline outcome run(int frames, std::vector<std::string> args, const std::vector<std::string>& more = {},
             const fs::path& dir = free_dir) {
-    args.insert(args.end(), more.begin(), more.end());
     scratch tmp;
-    std::string cmd = quoted(RUNNER) + " --bench --dir " + quoted(dir.string()) + " --frames " + std::to_string(frames) +
-                      " --png " + quoted((tmp.path / "p.png").string()) + " --wav " + quoted((tmp.path / "s.wav").string());
-    for (const auto& a : args)
-        cmd += " " + quoted(a);
-    cmd += " >" + quoted((tmp.path / "out").string()) + " 2>" + quoted((tmp.path / "err").string());
+    std::vector<std::string> all = {"--bench", "--dir", dir.string(), "--frames", std::to_string(frames),
+                                    "--png", (tmp.path / "p.png").string(), "--wav", (tmp.path / "s.wav").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    all.insert(all.end(), more.begin(), more.end());
+    run_result r = run_program(RUNNER, all);
     outcome o;
-    const int raw = std::system(cmd.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const bytes out = slurp_bytes(tmp.path / "out"), err = slurp_bytes(tmp.path / "err");
-    o.out.assign(out.begin(), out.end());
-    o.err.assign(err.begin(), err.end());
+    o.status = r.status;
+    o.out = std::move(r.out);
+    o.err = std::move(r.err);
     read_png((tmp.path / "p.png").string(), o.pic);
     o.wav = slurp_bytes(tmp.path / "s.wav");
     return o;
